@@ -1,0 +1,30 @@
+// What a backend (the SDL window, or the headless test stand) gives the platform core.
+// The core calls these at its wait points; the program never sees them.
+#pragma once
+#include <cstddef>
+
+// Opens the window for the 640 x 480 screen. On failure returns false with a reason.
+bool backend_open(char* reason, size_t reason_size);
+void backend_close();
+
+// Handles pending host events (keys into the key queue, pointer into the mouse driver,
+// window closing) and shows the frame if it changed and a frame is due. Never blocks.
+void backend_pump();
+// Waits a little (about a millisecond, or less if an event arrives), then pumps.
+void backend_idle();
+// Shows the frame store now, whatever the pacing: a sound is about to start.
+void backend_present();
+
+// A key byte in text mode (no window): true with the byte, or false when none can come
+// (the headless script is out of keys, standard input is closed or not a terminal).
+bool backend_text_key(int* byte);
+
+// One line for the test trace (files opened, commands run, the end). A no-op for users.
+void backend_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Called by end_program before the process exits: the backend closes its window.
+void backend_shutdown();
+
+// Command runner hooks: the headless stand may stand in for starting a program.
+// Returns true and *status when the backend handled the command itself.
+bool backend_run_command(const char* line, int* status);

@@ -1,0 +1,8 @@
+// The keyboard buffer: key bytes in typed order. Backends push, keyboard.h pops.
+#pragma once
+#include <cstdint>
+
+void key_queue_push(uint8_t byte);  // drops the byte when the buffer is full
+bool key_queue_empty();
+uint8_t key_queue_pop();  // 0 when empty
+void key_queue_clear();

@@ -1,0 +1,6 @@
+// The keyboard as a BIOS-like byte queue: characters as their codes, extended keys as 0
+// followed by the scan code. Keys typed while the program is busy wait in the queue.
+#pragma once
+
+bool key_waiting();  // never blocks
+int read_key();      // waits for one byte; no echo, no line editing
