@@ -2,6 +2,7 @@
 // The core calls these at its wait points; the program never sees them.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Opens the window for the 640 x 480 screen. On failure returns false with a reason.
 bool backend_open(char* reason, size_t reason_size);
@@ -28,3 +29,7 @@ void backend_shutdown();
 // Command runner hooks: the headless stand may stand in for starting a program.
 // Returns true and *status when the backend handled the command itself.
 bool backend_run_command(const char* line, int* status);
+
+// Free-memory hook: the headless stand may report a scripted figure in place of the host's.
+// Returns true and *bytes when the backend gives the figure itself.
+bool backend_free_memory(uint32_t* bytes);
