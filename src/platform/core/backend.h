@@ -16,6 +16,16 @@ void backend_idle();
 // Shows the frame store now, whatever the pacing: a sound is about to start.
 void backend_present();
 
+// The two input wait points of the core, so each backend knows which input is asked for:
+// mouse_status calls backend_mouse_poll() just before it reads the driver model (the window
+// backend pumps, waiting up to about a millisecond when nothing is happening so that the
+// polling main loop does not burn a core; the headless stand takes its next scripted mouse
+// state); read_key calls backend_wait_key() while the key queue is empty (the window
+// backend pumps and presents until a key arrives; the headless stand reads on in its
+// script). key_waiting only calls backend_pump().
+void backend_mouse_poll();
+void backend_wait_key();
+
 // A key byte in text mode (no window): true with the byte, or false when none can come
 // (the headless script is out of keys, standard input is closed or not a terminal).
 bool backend_text_key(int* byte);
