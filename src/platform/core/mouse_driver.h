@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct mouse_driver_state {
-  bool present;        // what the reset reports (-1 when true)
-  int16_t visibility;  // pointer shown exactly while 0; reset sets -1
-  int16_t column, row; // hot spot position in screen pixels, inside the limits
+  bool present;         // what the reset reports (-1 when true)
+  int16_t visibility;   // pointer shown exactly while 0; reset sets -1
+  int16_t column, row;  // hot spot position in screen pixels, inside the limits
   int16_t min_column, max_column, min_row, max_row;
   uint16_t held;       // buttons down now
   uint16_t clicked;    // buttons pressed since the last status call, even if released again
@@ -16,7 +16,7 @@ struct mouse_driver_state {
 
 extern mouse_driver_state mouse_driver;
 
-void mouse_driver_reset_model();             // as a fresh process: present, hidden, default arrow
+void mouse_driver_reset_model();                // as a fresh process: present, hidden, default arrow
 void mouse_feed_position(int column, int row);  // clamped to the limits
 void mouse_feed_button(int bit, bool down);     // a press is remembered until the next status call
 void mouse_discard_clicks();  // presses made while the program was busy (not polling) are not seen
