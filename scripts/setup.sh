@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building and testing Lettrino needs (Debian 12), then configures and builds.
+# Usage: scripts/setup.sh [BUILD_DIR]   (default: build). Safe to run again.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+
+packages=(
+  build-essential cmake pkg-config         # the toolchain
+  libsdl2-dev                              # the window and the sound player
+  libpng-dev                               # PNG frame dumps of the test backend
+  console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick           # end-to-end tests in a real X server
+  sox                                      # sound checks in the tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
