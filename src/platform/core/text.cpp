@@ -26,12 +26,12 @@ void settextstyle(int font, int /*direction*/, int charsize) {
 // size. Sizes 7 and 8 are the ones the program writes with: at 21/32 the longest
 // instruction line (775 units) ends before column 600 when it starts at column 80, and at
 // 24/32 the widest capital, W (ink from 2 to 22 units), fits a 23-pixel letter cell.
-static constexpr int stroke_scale[10] = {8, 10, 12, 14, 16, 18, 21, 24, 27, 30};
+static constexpr int stroke_scale[10] = {8, 10, 12, 14, 16, 18, 21, 23, 26, 29};
 // Pen width in pixels: a 1-pixel stroke looks thin in the larger sizes.
 static constexpr int stroke_pen[10] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
 // The text box starts this many font units above the tallest glyph, so that capitals sit
 // a few rows below the reference row.
-static constexpr int stroke_leading = 5;
+static constexpr int stroke_leading = 7;
 
 static int box_top() {
   return stroke_font_top - stroke_leading;
@@ -101,8 +101,9 @@ void outtextxy(int x, int y, const char* text) {
 }
 
 // The height of the text box, the same for every text: 8 pixels per size for the bitmap
-// font; for the stroked font from the box's top to the deepest descender.
+// font; for the stroked font the rows from the box's top to the deepest descender, both
+// included.
 int textheight(const char* /*text*/) {
-  if (text_font == SMALL_FONT) return int(scaled(stroke_font_bottom - box_top()));
+  if (text_font == SMALL_FONT) return int(scaled(stroke_font_bottom - box_top())) + 1;
   return 8 * text_size;
 }
