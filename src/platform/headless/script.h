@@ -1,0 +1,49 @@
+// The headless stand's input script: a timeline of key bytes, mouse states, screenshots
+// and a window close, plus option lines that set up the run. One command a line; a word
+// starting with '#' begins a comment that runs to the end of the line.
+//
+//   key B [B ...]                 key bytes (decimal 0-255) queued when the line is reached
+//   mouse BUTTONS COL ROW [COUNT] what the next COUNT (default 1) status calls report
+//   snap FILE [pointer]           the frame store as a PNG (with the pointer if visible)
+//   close                         the window is closed: the program ends with status 1
+//   nomouse                       the mouse reset reports no mouse
+//   graphfail [TEXT]              initgraph fails, with TEXT as the backend's reason
+//   memory N                      farcoreleft reports N
+//   spawn                         commands really run
+//   nosound                       commands are not run and report -1 (player missing)
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class script_step_kind { keys, mouse, snap, close };
+
+struct script_step {
+  script_step_kind kind;
+  int line;                   // 1-based line number in the script, for messages
+  std::vector<uint8_t> keys;  // keys
+  uint16_t buttons = 0;       // mouse: bit 0 left, 1 right, 2 middle
+  int column = 0, row = 0;    // mouse: position handed to the driver model
+  int count = 1;              // mouse: status calls this state answers
+  std::string file;           // snap
+  bool with_pointer = false;  // snap
+};
+
+// Option lines take effect for the whole run wherever they stand; a later line of the same
+// kind overrides an earlier one.
+struct script_options {
+  bool mouse_present = true;
+  std::optional<std::string> graphics_failure;  // the reason initgraph fails with
+  std::optional<uint32_t> free_memory;
+  bool spawn = false;
+  bool sound = true;  // without spawn: 0 (sound played) or -1 (player missing)
+};
+
+struct script {
+  std::vector<script_step> steps;
+  script_options options;
+};
+
+// False with a message naming the line when a line is malformed; *out is then untouched.
+bool parse_script(const std::string& text, script* out, std::string* error);
