@@ -69,6 +69,8 @@ void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour) {
     walk_line(y1, x1, y2, x2, screen_height, false, colour);
 }
 
+// A second initgraph on an open screen keeps the window and starts the screen afresh.
+// The backend gives a reason but no kind of failure, so every failure is grNotDetected.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodriver*/) {
   if (!graphics_open) {
     open_failure[0] = '\0';
