@@ -1,0 +1,79 @@
+#include "platform/sdl/events.h"
+
+#include <SDL.h>
+
+#include "platform/core/key_queue.h"
+#include "platform/core/mouse_driver.h"
+#include "platform/process.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/window.h"
+
+namespace {
+// A window point as a picture pixel. Points outside the window (reported while a button is
+// held and the pointer wanders off) are dropped: the driver keeps the last inside position.
+void feed_position(int x, int y) {
+  view_geometry view = window_view();
+  if (x < 0 || y < 0 || x >= view.window_width || y >= view.window_height) return;
+  mouse_feed_position(picture_column(view, x), picture_row(view, y));
+}
+
+void feed_button(const SDL_MouseButtonEvent& event) {
+  feed_position(event.x, event.y);
+  int bit = -1;
+  if (event.button == SDL_BUTTON_LEFT) bit = 0;
+  if (event.button == SDL_BUTTON_RIGHT) bit = 1;
+  if (event.button == SDL_BUTTON_MIDDLE) bit = 2;
+  if (bit >= 0) mouse_feed_button(bit, event.state == SDL_PRESSED);
+}
+
+void feed_key(const SDL_KeyboardEvent& event) {
+  SDL_Scancode scancode = event.keysym.scancode;
+  bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (enter && (event.keysym.mod & KMOD_ALT)) {
+    if (!event.repeat) window_toggle_fullscreen();  // no key for the program
+    return;
+  }
+  // Held keys repeat as on the PC: every repeat is one more key.
+  uint8_t bytes[2];
+  int count = translate_key(scancode, event.keysym.mod, bytes);
+  for (int i = 0; i < count; ++i) key_queue_push(bytes[i]);
+}
+
+void handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      end_program(1);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_program(1);
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        window_invalidate();
+      }
+      break;
+    case SDL_KEYDOWN:
+      feed_key(event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      feed_position(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      feed_button(event.button);
+      break;
+    default:
+      break;  // text input, key releases, wheel: nothing the program reads
+  }
+}
+}  // namespace
+
+bool pump_events() {
+  if (!window_is_open()) return false;
+  bool any = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    handle(event);
+    any = true;
+  }
+  return any;
+}

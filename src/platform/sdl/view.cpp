@@ -1,0 +1,140 @@
+#include "platform/sdl/view.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/core/frame.h"
+#include "platform/core/mouse_driver.h"
+
+view_geometry fit_picture(int window_width, int window_height) {
+  view_geometry v = {window_width, window_height, 0, 0, window_width, window_height};
+  if (window_width < 1 || window_height < 1) {
+    v.width = v.height = 1;  // a window being minimised: keep the arithmetic safe
+    return v;
+  }
+  if (int64_t(window_width) * screen_height <= int64_t(window_height) * screen_width) {
+    v.height = int(int64_t(window_width) * screen_height / screen_width);
+  } else {
+    v.width = int(int64_t(window_height) * screen_width / screen_height);
+  }
+  if (v.width < 1) v.width = 1;
+  if (v.height < 1) v.height = 1;
+  v.x = (window_width - v.width) / 2;
+  v.y = (window_height - v.height) / 2;
+  return v;
+}
+
+namespace {
+int scale_down(int offset, int size, int picture_size) {
+  int64_t p = int64_t(offset) * picture_size;
+  // Floor division, so a pixel just left of (or above) the picture maps outside it.
+  int64_t q = p >= 0 ? p / size : -((-p + size - 1) / size);
+  if (q < 0) return 0;
+  if (q >= picture_size) return picture_size - 1;
+  return int(q);
+}
+
+// The first window offset inside the picture that shows picture pixel p.
+int scale_up(int p, int size, int picture_size) {
+  return int((int64_t(p) * size + picture_size - 1) / picture_size);
+}
+}  // namespace
+
+int picture_column(const view_geometry& view, int window_x) {
+  return scale_down(window_x - view.x, view.width, screen_width);
+}
+
+int picture_row(const view_geometry& view, int window_y) {
+  return scale_down(window_y - view.y, view.height, screen_height);
+}
+
+window_rect window_rect_of(const view_geometry& view, int left, int top, int right, int bottom) {
+  int x0 = view.x + scale_up(left, view.width, screen_width);
+  int x1 = view.x + scale_up(right, view.width, screen_width);
+  int y0 = view.y + scale_up(top, view.height, screen_height);
+  int y1 = view.y + scale_up(bottom, view.height, screen_height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+pointer_look current_pointer() {
+  pointer_look look = {};
+  look.visible = mouse_pointer_visible();
+  look.left = mouse_driver.column - mouse_driver.hot_x;
+  look.top = mouse_driver.row - mouse_driver.hot_y;
+  std::memcpy(look.masks, mouse_driver.masks, sizeof look.masks);
+  return look;
+}
+
+bool same_look(const pointer_look& a, const pointer_look& b) {
+  if (!a.visible && !b.visible) return true;  // a hidden pointer looks the same wherever it is
+  return a.visible == b.visible && a.left == b.left && a.top == b.top &&
+         std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
+}
+
+void pointer_area(const pointer_look& look, int* left, int* top, int* right, int* bottom) {
+  *left = *top = *right = *bottom = 0;
+  if (!look.visible) return;
+  int l = look.left < 0 ? 0 : look.left;
+  int t = look.top < 0 ? 0 : look.top;
+  int r = look.left + 16 > screen_width ? screen_width : look.left + 16;
+  int b = look.top + 16 > screen_height ? screen_height : look.top + 16;
+  if (l >= r || t >= b) return;
+  *left = l;
+  *top = t;
+  *right = r;
+  *bottom = b;
+}
+
+uint8_t shown_index(const pointer_look& look, int column, int row) {
+  uint8_t screen = frame_store[row][column] & 0x0F;
+  if (!look.visible) return screen;
+  int r = row - look.top;
+  int c = column - look.left;
+  if (r < 0 || r > 15 || c < 0 || c > 15) return screen;
+  return pointer_pixel(screen, r, c);
+}
+
+void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const window_rect& area,
+                const pointer_look& look, const uint32_t colours[16], uint32_t border) {
+  int x0 = area.x < 0 ? 0 : area.x;
+  int y0 = area.y < 0 ? 0 : area.y;
+  int x1 = area.x + area.width > view.window_width ? view.window_width : area.x + area.width;
+  int y1 = area.y + area.height > view.window_height ? view.window_height : area.y + area.height;
+  if (x0 >= x1 || y0 >= y1) return;
+
+  // Which picture column each window column of the area shows (-1: the black border).
+  static std::vector<int> column_of;
+  column_of.resize(size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    bool inside = x >= view.x && x < view.x + view.width;
+    column_of[size_t(x - x0)] = inside ? picture_column(view, x) : -1;
+  }
+
+  uint32_t row_colours[screen_width];
+  int previous_row = -2;  // the picture row the last painted window row showed
+  uint32_t* previous_line = nullptr;
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
+    bool inside = y >= view.y && y < view.y + view.height;
+    int row = inside ? picture_row(view, y) : -1;
+    if (row == previous_row && previous_line != nullptr) {
+      // Scaling up repeats rows: copy the one just painted.
+      std::memcpy(line + x0, previous_line + x0, size_t(x1 - x0) * sizeof(uint32_t));
+      continue;
+    }
+    if (row >= 0) {
+      for (int c = 0; c < screen_width; ++c) row_colours[c] = colours[frame_store[row][c] & 0x0F];
+      if (look.visible && row >= look.top && row < look.top + 16) {
+        for (int c = look.left < 0 ? 0 : look.left; c < look.left + 16 && c < screen_width; ++c) {
+          row_colours[c] = colours[pointer_pixel(frame_store[row][c] & 0x0F, row - look.top, c - look.left)];
+        }
+      }
+    }
+    for (int x = x0; x < x1; ++x) {
+      int c = column_of[size_t(x - x0)];
+      line[x] = (row < 0 || c < 0) ? border : row_colours[c];
+    }
+    previous_row = row;
+    previous_line = line;
+  }
+}

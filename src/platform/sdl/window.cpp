@@ -1,0 +1,209 @@
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/frame.h"
+
+namespace {
+SDL_Window* window;          // nullptr while the screen is in text mode
+SDL_Surface* shown_surface;  // the window surface last painted; a new one must be painted whole
+SDL_Surface* shadow;         // a 32-bit copy for window surfaces of other depths, else nullptr
+bool repaint_all = true;     // the window lost its contents (exposed, resized, toggled)
+pointer_look shown_pointer;  // the pointer as it is on the screen now
+bool first_frame_reported;   // the start-up benchmark's figure was printed
+
+constexpr Uint32 window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+
+// The size the window takes when Alt+Enter leaves full screen: the largest of 1x and 2x
+// the picture that fits the desktop.
+void windowed_size(int* width, int* height) {
+  int scale = 2;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      (usable.w < 2 * screen_width || usable.h < 2 * screen_height)) {
+    scale = 1;
+  }
+  *width = scale * screen_width;
+  *height = scale * screen_height;
+}
+
+// For bench/startup_bench.sh: with LETTRINO_BENCH_FIRST_FRAME set, the time from the start
+// of the process to the first picture on the screen goes to standard error. A value that is
+// a launch time (nanoseconds since the epoch, from `date +%s%N`) is measured from exactly;
+// any other value from the process start time in /proc (10 ms steps).
+void report_first_frame() {
+  first_frame_reported = true;
+  const char* value = std::getenv("LETTRINO_BENCH_FIRST_FRAME");
+  if (value == nullptr || *value == '\0') return;
+  double elapsed_ms = -1;
+  long long launched_ns = std::atoll(value);
+  if (launched_ns > 1000000000000000LL) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    elapsed_ms = ((long long)now.tv_sec * 1000000000LL + now.tv_nsec - launched_ns) / 1e6;
+  } else if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
+    // Field 22 is the start time in clock ticks since boot; the name in field 2 may hold
+    // spaces, so fields are counted from its closing parenthesis.
+    char text[1024];
+    size_t n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[n] = '\0';
+    const char* p = std::strrchr(text, ')');
+    unsigned long long start_ticks = 0;
+    if (p != nullptr &&
+        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &start_ticks) == 1) {
+      timespec now;
+      clock_gettime(CLOCK_BOOTTIME, &now);
+      double start_s = double(start_ticks) / double(sysconf(_SC_CLK_TCK));
+      elapsed_ms = (now.tv_sec + now.tv_nsec / 1e9 - start_s) * 1000.0;
+    }
+  }
+  std::fprintf(stderr, "lettrino: first frame %.1f ms after start\n", elapsed_ms);
+}
+
+void fail(char* reason, size_t reason_size, const char* what) {
+  std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
+}
+}  // namespace
+
+bool window_open(char* reason, size_t reason_size) {
+  if (window != nullptr) return true;
+  // The window surface on the plain framebuffer path: no GL library is loaded, which keeps
+  // the process near 12 MiB instead of about 100 MiB; 640 x 480 needs no GPU.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fail(reason, reason_size, "no display");
+    return false;
+  }
+  int width, height;
+  windowed_size(&width, &height);
+  window = SDL_CreateWindow("Lettrino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            window_flags);
+  if (window == nullptr) {
+    fail(reason, reason_size, "the window could not be made");
+    SDL_Quit();
+    return false;
+  }
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    fail(reason, reason_size, "the window's picture could not be made");
+    window_close();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);  // the program's own pointer is drawn instead
+  SDL_StopTextInput();          // keys come from scancodes; no input method needed
+  shown_surface = nullptr;
+  repaint_all = true;
+  shown_pointer = {};
+  return true;
+}
+
+void window_close() {
+  if (window == nullptr) return;
+  if (shadow != nullptr) SDL_FreeSurface(shadow);
+  shadow = nullptr;
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  shown_surface = nullptr;
+  SDL_Quit();
+}
+
+bool window_is_open() {
+  return window != nullptr;
+}
+
+void window_toggle_fullscreen() {
+  if (window == nullptr) return;
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint_all = true;
+}
+
+void window_invalidate() {
+  repaint_all = true;
+}
+
+bool window_has_news() {
+  if (window == nullptr) return false;
+  return repaint_all || frame_changed || !same_look(shown_pointer, current_pointer());
+}
+
+view_geometry window_view() {
+  int width = 0, height = 0;
+  if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+  return fit_picture(width, height);
+}
+
+void window_show() {
+  if (window == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  if (surface != shown_surface) {
+    // A new surface (first show, resize, toggle): nothing of the old picture is on it.
+    shown_surface = surface;
+    repaint_all = true;
+    if (shadow != nullptr) SDL_FreeSurface(shadow);
+    shadow = nullptr;
+    if (surface->format->BytesPerPixel != 4) {
+      shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow == nullptr) return;
+    }
+  }
+  SDL_Surface* target = shadow != nullptr ? shadow : surface;
+
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    rgb_colour c = index_rgb(uint8_t(i));
+    colours[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+  }
+  uint32_t border = SDL_MapRGB(target->format, 0, 0, 0);
+  view_geometry view = fit_picture(surface->w, surface->h);
+  pointer_look look = current_pointer();
+
+  // Whole picture when the frame changed; otherwise only the squares the pointer left and entered.
+  SDL_Rect rects[2];
+  int count = 0;
+  bool whole = repaint_all || frame_changed;
+  if (whole) {
+    rects[count++] = {0, 0, surface->w, surface->h};
+  } else {
+    const pointer_look* looks[2] = {&shown_pointer, &look};
+    for (const pointer_look* l : looks) {
+      int left, top, right, bottom;
+      pointer_area(*l, &left, &top, &right, &bottom);
+      if (left == right) continue;
+      window_rect r = window_rect_of(view, left, top, right, bottom);
+      if (r.width > 0 && r.height > 0) rects[count++] = {r.x, r.y, r.width, r.height};
+    }
+  }
+
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  for (int i = 0; i < count; ++i) {
+    window_rect area = {rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+    paint_view(static_cast<uint32_t*>(target->pixels), target->pitch, view, area, look, colours, border);
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (shadow != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect r = rects[i];
+      SDL_BlitSurface(shadow, &rects[i], surface, &r);
+    }
+  }
+
+  if (whole) {
+    SDL_UpdateWindowSurface(window);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window, rects, count);
+  }
+  frame_changed = false;
+  repaint_all = false;
+  shown_pointer = look;
+  if (!first_frame_reported) report_first_frame();
+}
