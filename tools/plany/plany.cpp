@@ -1,0 +1,155 @@
+// plany: plays one WAV file on the default audio device and exits once its last sample has
+// been played out. Every failure is one line on stderr and a non-zero status, at once.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Exit statuses, so a caller or a test can tell the failures apart.
+constexpr int kUsage = 2;
+constexpr int kNoFile = 3;   // missing, unreadable or not a regular file
+constexpr int kNotWav = 4;   // not a WAV that SDL can decode
+constexpr int kNoAudio = 5;  // no audio subsystem or no device
+
+int fail(int status, const char* what, const char* name, const char* detail) {
+  if (detail && !*detail) detail = nullptr;
+  if (name)
+    std::fprintf(stderr, "plany: %s: %s%s%s\n", name, what, detail ? ": " : "", detail ? detail : "");
+  else
+    std::fprintf(stderr, "plany: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+  return status;
+}
+
+// Host sound libraries print their own diagnostics while SDL probes them (a machine without a
+// sound card gets a screenful from ALSA). They are held back while the device is opened, so
+// the one line that says what failed is all a caller sees.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// Reads the whole file. Opened non-blocking and checked to be a regular file first, so a
+// FIFO or a device given by mistake is refused instead of hanging the caller.
+int read_file(const char* name, std::vector<Uint8>* bytes) {
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(kNoFile, "cannot open", name, std::strerror(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return fail(kNoFile, "not a regular file", name, nullptr);
+  }
+  bytes->resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes->size()) {
+    ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      close(fd);
+      return fail(kNoFile, "cannot read", name, std::strerror(err));
+    }
+    if (n == 0) break;  // shrank while reading: play what is there
+    got += static_cast<size_t>(n);
+  }
+  bytes->resize(got);
+  close(fd);
+  return 0;
+}
+
+// A device buffer of 10 to 20 ms. Closing the device waits for two buffers to drain, so
+// this sets how late the player ends after its last sample; shorter would risk underruns.
+Uint16 buffer_samples(int freq) {
+  Uint16 samples = 128;
+  while (samples < 4096 && samples * 100 < freq) samples *= 2;
+  return samples;
+}
+
+int play(const char* name) {
+  std::vector<Uint8> file;
+  if (int status = read_file(name, &file)) return status;
+
+  SDL_AudioSpec spec;
+  Uint8* pcm = nullptr;
+  Uint32 pcm_len = 0;
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &pcm_len))
+    return fail(kNotWav, "not a playable WAV file", name, SDL_GetError());
+  file.clear();
+  file.shrink_to_fit();
+
+  // Without this SDL turns SIGTERM into a quit event that nobody reads, and the program that
+  // started us could not stop us.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Opened with the file's own format and no allowed changes: SDL converts to whatever the
+  // hardware takes, so any rate, width and channel count plays as stored.
+  spec.samples = buffer_samples(spec.freq);
+  spec.callback = nullptr;
+  spec.userdata = nullptr;
+  SDL_AudioDeviceID device = 0;
+  bool started;
+  {
+    QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_AUDIO) == 0;
+    if (started) device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+  }
+  if (!started) {
+    SDL_FreeWAV(pcm);
+    return fail(kNoAudio, "no audio device", nullptr, SDL_GetError());
+  }
+  if (device == 0) {
+    SDL_FreeWAV(pcm);
+    SDL_Quit();
+    return fail(kNoAudio, "no audio device", nullptr, SDL_GetError());
+  }
+  if (pcm_len > 0 && SDL_QueueAudio(device, pcm, pcm_len) != 0) {
+    SDL_FreeWAV(pcm);
+    SDL_CloseAudioDevice(device);
+    SDL_Quit();
+    return fail(kNoAudio, "cannot queue the sound", name, SDL_GetError());
+  }
+  SDL_FreeWAV(pcm);
+  SDL_PauseAudioDevice(device, 0);
+
+  // Poll the queue, sleeping for about half of what is left, so a long sound costs few
+  // wake-ups and the end is still seen within a millisecond or two.
+  const double bytes_per_ms = spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8) / 1000.0;
+  for (;;) {
+    Uint32 queued = SDL_GetQueuedAudioSize(device);
+    if (queued == 0) break;
+    Uint32 left_ms = bytes_per_ms > 0 ? static_cast<Uint32>(queued / bytes_per_ms) : 1;
+    SDL_Delay(SDL_clamp(left_ms / 2, 1u, 50u));
+  }
+  // An empty queue means the last chunk went into the device buffer, not that it was heard.
+  // Closing plays it out: SDL's audio thread, told to stop, waits two buffer lengths for the
+  // device to drain before the device is closed, so no wait of our own is added here.
+  SDL_CloseAudioDevice(device);
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0')
+    return fail(kUsage, "usage: plany FILE.wav (exactly one sound file)", nullptr, nullptr);
+  return play(argv[1]);
+}
