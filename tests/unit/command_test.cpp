@@ -110,6 +110,14 @@ TEST_F(CommandTest, LookupPrefersTheExecutablesFolderThenPathInOrder) {
     EXPECT_EQ(find_program(c.name, c.exe_dir, c.list.c_str()), c.found) << c.name << " in " << c.exe_dir;
 }
 
+// The build puts the player beside the test program: it wins over one first on PATH.
+TEST_F(CommandTest, ThePlayerBesideTheProgramComesBeforePath) {
+  if (!fs::exists(fs::read_symlink("/proc/self/exe").parent_path() / "plany"))
+    GTEST_SKIP() << "plany not built";
+  script("plany", "exit 9");
+  EXPECT_EQ(run_command("plany"), 2);  // the real player's usage status, not the stand-in's 9
+}
+
 TEST_F(CommandTest, MissingProgramOrEmptyLineReturnsMinusOneAtOnce) {
   fs::create_directory(dir_ / "bin" / "folder");
   for (const char* line : {"no_such_player_here a1.wav", "folder x", "", "   ", "/no/such/file x"}) {
