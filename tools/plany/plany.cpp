@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,10 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return fail(kNoFile, "not a regular file", name, nullptr);
+  }
+  if (st.st_size > INT32_MAX) {  // beyond what a WAV's 32-bit sizes and SDL's loader reach
+    close(fd);
+    return fail(kNotWav, "too large for a WAV file", name, nullptr);
   }
   bytes->resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
