@@ -1,0 +1,149 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The child: its own folder as working directory, no terminal on standard input (so a
+// text-mode key read can never wait on a person), output into files beside the folder.
+[[noreturn]] void exec_program(const fs::path& base) {
+  const fs::path folder = base / "run";
+  int in = open("/dev/null", O_RDONLY);
+  int out = open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open((base / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(125);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  setenv("LETTRINO_SCRIPT", (base / "script").c_str(), 1);
+  setenv("LETTRINO_TRACE", (base / "trace").c_str(), 1);
+  execl(HEADLESS_EXE, HEADLESS_EXE, static_cast<char*>(nullptr));
+  _exit(126);
+}
+
+}  // namespace
+
+program_run ProgramTest::run(const std::string& script, const run_options& options) {
+  std::string pattern = (fs::temp_directory_path() / "lettrino-program-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a scratch folder";
+    return {};
+  }
+  const fs::path base = pattern;
+  bases_.push_back(base.string());
+  const fs::path folder = base / "run";
+  fs::create_directory(folder);
+  std::ofstream(base / "script") << script;
+
+  // Symbolic links: the program opens them as the regular files they name.
+  const fs::path assets = ASSETS_DIR;
+  if (options.all_assets) {
+    for (const auto& entry : fs::directory_iterator(assets))
+      if (entry.is_regular_file()) fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+  for (const std::string& name : options.files) {
+    if (!fs::exists(assets / name)) ADD_FAILURE() << "no asset " << name;
+    fs::create_symlink(assets / name, folder / name);
+  }
+
+  program_run result;
+  result.folder = folder.string();
+  pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start " << HEADLESS_EXE;
+    return result;
+  }
+  if (pid == 0) exec_program(base);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+  int raw = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &raw, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!result.timed_out && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.output = read_text(base / "stdout");
+  result.errors = read_text(base / "stderr");
+  result.trace = read_lines(base / "trace");
+  EXPECT_FALSE(result.timed_out) << "the run did not end within " << options.seconds << " s; trace:\n"
+                                 << joined(result.trace);
+  return result;
+}
+
+indexed_image ProgramTest::snap(const program_run& run, const std::string& name) {
+  indexed_image image;
+  std::string error;
+  EXPECT_TRUE(read_indexed_png(run.folder + "/" + name, &image, &error)) << error << "\ntrace:\n"
+                                                                         << joined(run.trace);
+  return image;
+}
+
+void ProgramTest::TearDown() {
+  for (const std::string& base : bases_) {
+    if (HasFailure()) {
+      std::printf("the run's files are kept in %s\n", base.c_str());
+    } else {
+      std::error_code ignored;
+      fs::remove_all(base, ignored);
+    }
+  }
+}
+
+::testing::AssertionResult in_order(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& wanted) {
+  size_t found = 0;
+  for (const std::string& line : lines)
+    if (found < wanted.size() && line == wanted[found]) ++found;
+  if (found == wanted.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\"" << wanted[found] << "\" (wanted item " << found << ") not found in order; trace:\n"
+         << joined(lines);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+int count_of(const std::vector<std::string>& lines, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}

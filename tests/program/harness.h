@@ -1,0 +1,46 @@
+// Program tests: the real program built on the headless stand, run as a separate process
+// in a scratch folder of its own, with a script in and the status, console, trace and
+// snaps out.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_image.h"
+
+struct program_run {
+  int status = -1;         // the exit status; -1 when it ended by a signal or was stopped
+  bool timed_out = false;  // it ran past its time and was killed
+  std::string output;      // standard output (the console)
+  std::string errors;      // standard error
+  std::vector<std::string> trace;
+  std::string folder;  // the run's working directory, where its snaps are
+};
+
+struct run_options {
+  std::vector<std::string> files;  // file names copied from the shipped assets into the folder
+  bool all_assets = false;         // every shipped asset instead
+  double seconds = 30;             // time after which the run is killed
+};
+
+// A fixture whose runs each get a fresh folder; the folders stay for inspection when the
+// test failed.
+class ProgramTest : public ::testing::Test {
+ protected:
+  program_run run(const std::string& script, const run_options& options = {});
+  // A snap the last run wrote; fails the test when it is missing or unreadable.
+  indexed_image snap(const program_run& run, const std::string& name);
+  void TearDown() override;
+
+ private:
+  std::vector<std::string> bases_;
+};
+
+// True when `wanted` appears within `lines` in this order (other lines may come between).
+::testing::AssertionResult in_order(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& wanted);
+// The lines as one text, one a line, for failure messages.
+std::string joined(const std::vector<std::string>& lines);
+int count_of(const std::vector<std::string>& lines, const std::string& line);
+bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix);
