@@ -105,6 +105,38 @@ TEST_F(ProgramTest, WithAMouseTheRunGoesParadeTitleBoardPointerThenLoopsUntilEsc
   expect_board(snap(r, "board.png"));
 }
 
+// The prompt's key read is a wait point: a script that starts with a mouse line keeps its
+// snap for then. The title and the white prompt lie over the parade's 26 icons; the board
+// then clears them (expect_board checks the top rows are empty).
+TEST_F(ProgramTest, TheTitleIsDrawnOverTheParadesIconsAndTheBoardClearsThem) {
+  run_options options;
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    options.fixtures.push_back({std::string(1, letter) + "1.ico", "shape32.ico"});
+  program_run r =
+      run("mouse 0 0 0\nsnap title.png\nkey 13\nmouse 0 320 240\nsnap board.png\n" + escape, options);
+  EXPECT_EQ(r.status, 1);
+  indexed_image title = snap(r, "title.png");
+  ASSERT_EQ(title.pixels.size(), 640u * 480u);
+
+  auto count = [&](int left, int top, int right, int bottom, int colour) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) n += colour < 0 ? title.at(x, y) != 0 : title.at(x, y) == colour;
+    return n;
+  };
+  for (int k = 1; k <= 26; ++k) {
+    int x = k <= 20 ? 32 * (k - 1) : 32 * (k - 21), y = k <= 20 ? 2 : 38;
+    EXPECT_GT(count(x, y, x + 31, y + 31, -1), 0) << "no icon for letter " << k;
+  }
+  const int colours[8] = {12, 10, 9, 13, 11, 4, 14, 12};
+  for (int place = 0; place < 8; ++place)
+    EXPECT_GT(count(105 + 50 * place, 130, 152 + 50 * place, 177, colours[place]), 0)
+        << "title letter " << place + 1;
+  EXPECT_GT(count(80, 450, 639, 479, 15), 0) << "the prompt is on the screen while it waits";
+
+  expect_board(snap(r, "board.png"));
+}
+
 TEST_F(ProgramTest, WithoutAMouseTheRunEndsInTextModeWithTheWarning) {
   program_run r = run("nomouse\n" + to_board + escape);
   EXPECT_EQ(r.status, 1);

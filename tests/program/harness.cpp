@@ -68,6 +68,11 @@ program_run ProgramTest::run(const std::string& script, const run_options& optio
     if (!fs::exists(assets / name)) ADD_FAILURE() << "no asset " << name;
     fs::create_symlink(assets / name, folder / name);
   }
+  for (const auto& [name, fixture] : options.fixtures) {
+    const fs::path source = fs::path(FIXTURES_DIR) / fixture;
+    if (!fs::exists(source)) ADD_FAILURE() << "no fixture " << fixture;
+    fs::create_symlink(source, folder / name);
+  }
 
   program_run result;
   result.folder = folder.string();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_image.h"
@@ -21,7 +22,9 @@ struct program_run {
 struct run_options {
   std::vector<std::string> files;  // file names copied from the shipped assets into the folder
   bool all_assets = false;         // every shipped asset instead
-  double seconds = 30;             // time after which the run is killed
+  // Test fixtures under the names the program looks for: {name in the folder, fixture file}.
+  std::vector<std::pair<std::string, std::string>> fixtures;
+  double seconds = 30;  // time after which the run is killed
 };
 
 // A fixture whose runs each get a fresh folder; the folders stay for inspection when the
