@@ -28,11 +28,10 @@ bool read_icon_image(int32_t* width, int32_t* height) {
   const int32_t entry_width = entry[0];
   const int32_t entry_height = entry[1];
   const uint32_t image_offset = le32(entry + 12);
-  if (entry_width == 0 || entry_height == 0) return false;
   if (image_offset < directory_size + entry_size * image_count) return false;
 
   unsigned char header[bitmap_header_size];
-  if (!seek_to(image_offset) || !read_block(header, sizeof header)) return false;
+  if (!skip_bytes(image_offset - sizeof directory) || !read_block(header, sizeof header)) return false;
   if (memcmp(header, png_signature, sizeof png_signature) == 0) return false;
   const uint32_t header_size = le32(header);
   const int32_t bitmap_width = le32_signed(header + 4);
@@ -44,7 +43,7 @@ bool read_icon_image(int32_t* width, int32_t* height) {
   if (bitmap_width != entry_width || bitmap_height != 2 * entry_height) return false;
 
   const uint64_t colour_count = colours_used != 0 ? colours_used : 16;
-  if (!seek_to(uint64_t{image_offset} + header_size + 4 * colour_count)) return false;
+  if (!skip_bytes(header_size - sizeof header + 4 * colour_count)) return false;
   *width = entry_width;
   *height = entry_height;
   return true;

@@ -1,18 +1,21 @@
 #include "pictures/image_file.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "platform/graphics.h"
 #include "shared/shared.h"
 
+// Single bytes come through getc_unlocked: the program has one thread, so the stream needs
+// no lock taken for every byte.
+
 bool read_block(unsigned char* block, size_t size) {
   return fread(block, 1, size, image_stream) == size;
 }
 
-bool seek_to(uint64_t offset) {
-  return offset <= static_cast<uint64_t>(LONG_MAX) &&
-         fseek(image_stream, static_cast<long>(offset), SEEK_SET) == 0;
+bool skip_bytes(uint64_t count) {
+  for (; count > 0; --count)
+    if (getc_unlocked(image_stream) == EOF) return false;
+  return true;
 }
 
 void close_image() {
@@ -30,7 +33,7 @@ void draw_nibble_rows(int16_t& column, int16_t& row, int16_t left, int32_t first
   for (int32_t k = 0; k < rows; ++k, row = static_cast<int16_t>(row + row_step)) {
     column = left;
     for (int32_t pixels_left = width; pixels_left > 0; pixels_left -= 2) {
-      const int byte = getc(image_stream);
+      const int byte = getc_unlocked(image_stream);
       if (byte == EOF) return;
       putpixel(column, row, byte >> 4);
       if (pixels_left == 1) break;  // the low nibble of an odd row's last byte is padding
@@ -39,7 +42,7 @@ void draw_nibble_rows(int16_t& column, int16_t& row, int16_t left, int32_t first
       column = static_cast<int16_t>(column + 1);
     }
     for (int32_t p = 0; p < padding; ++p) {
-      if (getc(image_stream) == EOF) return;
+      if (getc_unlocked(image_stream) == EOF) return;
     }
   }
 }

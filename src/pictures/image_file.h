@@ -19,8 +19,10 @@ inline int32_t le32_signed(const unsigned char* bytes) {
 
 // Reads size bytes into block; false when the file ends first.
 bool read_block(unsigned char* block, size_t size);
-// Moves the read position to offset bytes from the start; false when it cannot be reached.
-bool seek_to(uint64_t offset);
+// Moves the read position `count` bytes on, by reading past them; false when the file ends
+// first. The headers' offsets only ever point forward, and reading on within the stream's
+// buffer saves the seek and buffer refill that fseek would cost for every icon.
+bool skip_bytes(uint64_t count);
 // Closes image_stream if it is open and forgets it.
 void close_image();
 

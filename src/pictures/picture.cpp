@@ -40,7 +40,8 @@ bool read_picture_layout(picture_layout* layout) {
   if (info_size < info_header_size || bit_count != 4 || compression != 0) return false;
   const int64_t height = std::llabs(stored_height);
   if (width < 1 || width > largest_image_side || height < 1 || height > largest_image_side) return false;
-  if (pixel_offset < file_header_size + uint64_t{info_size} || !seek_to(pixel_offset)) return false;
+  if (pixel_offset < file_header_size + uint64_t{info_size} || !skip_bytes(pixel_offset - sizeof header))
+    return false;
   layout->width = static_cast<int32_t>(width);
   layout->height = static_cast<int32_t>(height);
   layout->top_down = stored_height < 0;
