@@ -70,7 +70,7 @@ std::vector<double> resample(const std::vector<double>& src, int w, int h, int t
 
 }  // namespace
 
-float_image fit_image(const rgba_image& image, int max_width, int max_height, bool round_width_to_8) {
+float_image fit_image(const rgba_image& image, int max_width, int max_height) {
   double scale = std::min(double(max_width) / image.width, double(max_height) / image.height);
   int w = std::clamp(int(std::lround(image.width * scale)), 1, max_width);
   int h = std::clamp(int(std::lround(image.height * scale)), 1, max_height);
@@ -86,8 +86,8 @@ float_image fit_image(const rgba_image& image, int max_width, int max_height, bo
       resample(resample(src, image.width, image.height, w, true), w, image.height, h, false);
 
   float_image out;
-  out.width = round_width_to_8 ? std::min(max_width, (w + 7) / 8 * 8) : max_width;
-  out.height = round_width_to_8 ? h : max_height;
+  out.width = max_width;
+  out.height = max_height;
   out.pixels.assign(size_t(out.width) * out.height * 4, 0.0f);
   int left = (out.width - w) / 2, top = (out.height - h) / 2;
   for (int y = 0; y < h; ++y) {

@@ -9,8 +9,7 @@ struct float_image {
   std::vector<float> pixels;  // width * height * 4: premultiplied red, green, blue, alpha
 };
 
-// Scales `image` with its aspect kept, as large as fits into max_width x max_height,
-// then places it centred on a transparent canvas. With `round_width_to_8` the canvas is
-// only as wide as the scaled image rounded up to a multiple of 8 (the renderers' row
-// unit); otherwise the canvas is the full frame.
-float_image fit_image(const rgba_image& image, int max_width, int max_height, bool round_width_to_8);
+// Scales `image` with its aspect kept, as large as fits into width x height, and centres
+// it on a transparent canvas of exactly that size. The renderers place a picture by its
+// top-left corner, so the full-size canvas is what centres it in the space it is shown in.
+float_image fit_image(const rgba_image& image, int width, int height);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int picture_limit = 200;  // the ring's free middle is 200 pixels square
+constexpr int picture_size = 200;  // the ring's free middle is 200 pixels square; a multiple of 8
 constexpr int icon_size = 32;
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
@@ -24,7 +24,7 @@ const char usage[] =
     "       lettrino-convert [--force] icon IMAGE OUT.ico\n"
     "       lettrino-convert [--force] sound RECORDING.wav OUT.wav\n"
     "\n"
-    "picture  a PNG or JPEG, fitted into 200 x 200 and dithered to the program's 16 colours\n"
+    "picture  a PNG or JPEG, fitted and centred into 200 x 200 on black, dithered to the 16 colours\n"
     "icon     a PNG or JPEG, fitted into 32 x 32; transparent parts stay transparent\n"
     "sound    a WAV recording, trimmed, evened out and stored as 16-bit mono 22050 Hz\n"
     "--force  replace OUT if it exists\n";
@@ -44,7 +44,7 @@ int make_picture(const std::string& in, const std::string& out, bool force) {
   rgba_image image;
   std::string error;
   if (!read_image(in, image, error)) return fail(in, error);
-  float_image fitted = fit_image(image, picture_limit, picture_limit, true);
+  float_image fitted = fit_image(image, picture_size, picture_size);
   return finish(out, bmp_file(dither_to_palette(fitted), fitted.width, fitted.height), force);
 }
 
@@ -52,7 +52,7 @@ int make_icon(const std::string& in, const std::string& out, bool force) {
   rgba_image image;
   std::string error;
   if (!read_image(in, image, error)) return fail(in, error);
-  float_image fitted = fit_image(image, icon_size, icon_size, false);
+  float_image fitted = fit_image(image, icon_size, icon_size);
   std::vector<uint8_t> indices = dither_to_palette(fitted);
   std::vector<bool> transparent(indices.size());
   for (size_t p = 0; p < indices.size(); ++p) {

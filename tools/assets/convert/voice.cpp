@@ -55,15 +55,52 @@ std::vector<double> resample_sound(const std::vector<double>& samples, int from_
   return out;
 }
 
+namespace {
+
+// The stretch [first, last] from the first to the last sound that lasts: 10 ms frames whose
+// RMS level is above the threshold, in runs of at least two. A single loud frame in the
+// quiet around the voice (a click, a synthesiser's noise floor) is not the voice, while the
+// release of a final stop such as the /t/ of "cat" lasts about 20 ms and is kept. The ends
+// are then refined to the first and last sample above the threshold in those frames.
+bool find_voice(const std::vector<double>& samples, int rate, double threshold, size_t& first, size_t& last) {
+  size_t frame = std::max<size_t>(1, size_t(rate) / 100);
+  size_t frames = samples.size() / frame + (samples.size() % frame != 0);
+  std::vector<bool> loud(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    size_t begin = f * frame, end = std::min(samples.size(), begin + frame);
+    double energy = 0;
+    for (size_t i = begin; i < end; ++i) energy += samples[i] * samples[i];
+    loud[f] = std::sqrt(energy / double(end - begin)) > threshold;
+  }
+  constexpr size_t min_run = 2;
+  long first_frame = -1, last_frame = -1;
+  for (size_t f = 0; f < frames;) {
+    size_t run = 0;
+    while (f + run < frames && loud[f + run]) ++run;
+    if (run >= min_run || (run > 0 && run == frames)) {
+      if (first_frame < 0) first_frame = long(f);
+      last_frame = long(f + run - 1);
+    }
+    f += std::max<size_t>(run, 1);
+  }
+  if (first_frame < 0) return false;
+  auto above = [threshold](double s) { return std::fabs(s) > threshold; };
+  size_t lo = size_t(first_frame) * frame, hi = std::min(samples.size(), size_t(last_frame + 1) * frame);
+  first =
+      size_t(std::find_if(samples.begin() + long(lo), samples.begin() + long(hi), above) - samples.begin());
+  last = hi - 1;
+  while (last > first && !above(samples[last])) --last;
+  return first < hi;
+}
+
+}  // namespace
+
 bool prepare_voice(const recording& sound, std::vector<int16_t>& out) {
   double peak = peak_of(sound.samples);
   if (peak <= 0) return false;
-  double threshold = peak * std::pow(10.0, voice_threshold_db / 20);
-  auto loud = [threshold](double s) { return std::fabs(s) > threshold; };
-  size_t first =
-      size_t(std::find_if(sound.samples.begin(), sound.samples.end(), loud) - sound.samples.begin());
-  size_t last =
-      size_t(sound.samples.rend() - std::find_if(sound.samples.rbegin(), sound.samples.rend(), loud)) - 1;
+  size_t first = 0, last = 0;
+  if (!find_voice(sound.samples, sound.rate, peak * std::pow(10.0, voice_threshold_db / 20), first, last))
+    return false;
   size_t margin = size_t(std::lround(voice_margin * sound.rate));
   size_t begin = first > margin ? first - margin : 0;
   size_t end = std::min(sound.samples.size(), last + 1 + margin);

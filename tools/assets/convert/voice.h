@@ -7,7 +7,7 @@
 
 constexpr int voice_rate = 22050;            // samples per second of every shipped sound
 constexpr double voice_margin = 0.050;       // seconds of quiet kept before and after the voice
-constexpr double voice_threshold_db = -60;   // below the loudest sample: counts as silence
+constexpr double voice_threshold_db = -55;   // 10 ms RMS under the loudest sample: quiet
 constexpr double voice_peak = 0.8912509381;  // -1 dB of full scale: the same peak for every file
 
 // Cuts leading and trailing silence down to voice_margin, converts to voice_rate and

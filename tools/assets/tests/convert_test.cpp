@@ -74,7 +74,10 @@ TEST_F(Convert, PaletteColoursComeOutAsTheirIndicesAndMixedOnesAverageOut) {
   bmp_picture p = picture_of("flat.png");
   ASSERT_TRUE(p.valid);
   EXPECT_EQ(p.width, 200);
-  EXPECT_EQ(p.height, 80);
+  EXPECT_EQ(p.height, 200);
+  const int top = 60;  // 200 x 80 centred in 200 x 200, black above and below
+  EXPECT_EQ(census(p, 0, 200, 0, top)[0], 200 * top);
+  EXPECT_EQ(census(p, 0, 200, top + 80, 200)[0], 200 * top);
   for (int i = 0; i < 16; ++i) {  // the colour table holds the program's colours, blue first
     EXPECT_EQ(p.colour_table[4 * i + 2], palette_rgb[i][0]) << "entry " << i;
     EXPECT_EQ(p.colour_table[4 * i + 1], palette_rgb[i][1]) << "entry " << i;
@@ -85,13 +88,13 @@ TEST_F(Convert, PaletteColoursComeOutAsTheirIndicesAndMixedOnesAverageOut) {
   };
   for (region r : {region{0, 50, 0, 40, 1}, region{0, 50, 40, 80, 11}, region{50, 100, 0, 80, 4},
                    region{100, 150, 0, 40, 11}, region{100, 150, 40, 80, 14}}) {
-    auto counts = census(p, r.x0, r.x1, r.y0, r.y1);
+    auto counts = census(p, r.x0, r.x1, top + r.y0, top + r.y1);
     EXPECT_EQ(counts[r.index], (r.x1 - r.x0) * (r.y1 - r.y0))
         << "region at column " << r.x0 << ", row " << r.y0;
   }
   // Mid grey (128) lies between two greys: the dither mixes them to the same average.
   double sum[3] = {0, 0, 0};
-  auto grey = census(p, 150, 200, 0, 80);
+  auto grey = census(p, 150, 200, top, top + 80);
   for (auto [index, n] : grey)
     for (int c = 0; c < 3; ++c) sum[c] += double(palette_rgb[index][c]) * n;
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c] / (50 * 80), 128, 4) << "channel " << c;
@@ -99,16 +102,16 @@ TEST_F(Convert, PaletteColoursComeOutAsTheirIndicesAndMixedOnesAverageOut) {
   EXPECT_GT(grey[8], 1000);
 }
 
-TEST_F(Convert, PictureIsFittedInto200SquareWithWidthAMultipleOf8) {
-  bmp_picture p = picture_of("tall.png");  // 30 x 60 grows to 100 x 200; 100 rounds up to 104
+TEST_F(Convert, PictureIsFittedAndCentredInto200Square) {
+  bmp_picture p = picture_of("tall.png");  // 30 x 60 grows to 100 x 200, centred
   ASSERT_TRUE(p.valid);
-  EXPECT_EQ(p.width, 104);
+  EXPECT_EQ(p.width, 200);
   EXPECT_EQ(p.height, 200);
-  // Light red top half; transparent bottom half and the added side columns are black.
-  EXPECT_EQ(census(p, 2, 102, 0, 95)[9], 100 * 95);
-  EXPECT_EQ(census(p, 2, 102, 105, 200)[0], 100 * 95);
-  EXPECT_EQ(census(p, 0, 2, 0, 200)[0], 2 * 200);
-  EXPECT_EQ(census(p, 102, 104, 0, 200)[0], 2 * 200);
+  // Light red top half; the transparent bottom half and the sides are black.
+  EXPECT_EQ(census(p, 52, 148, 0, 95)[9], 96 * 95);
+  EXPECT_EQ(census(p, 52, 148, 105, 200)[0], 96 * 95);
+  EXPECT_EQ(census(p, 0, 48, 0, 200)[0], 48 * 200);
+  EXPECT_EQ(census(p, 152, 200, 0, 200)[0], 48 * 200);
 }
 
 TEST_F(Convert, JpegIsReadToo) {
