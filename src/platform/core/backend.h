@@ -27,7 +27,8 @@ void backend_mouse_poll();
 void backend_wait_key();
 
 // A key byte in text mode (no window): true with the byte, or false when none can come
-// (the headless script is out of keys, standard input is closed or not a terminal).
+// (standard input is closed or not a terminal). The headless stand ends the run with
+// status 3 when its script has no key left, as at every other wait.
 bool backend_text_key(int* byte);
 
 // One line for the test trace (files opened, commands run, the end). A no-op for users.

@@ -2,6 +2,8 @@
 // points where the program waits for input; what happened goes to a trace.
 #include "platform/core/backend.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +148,8 @@ void backend_pump() {
 
 // Nothing to wait for: the script is already there.
 void backend_idle() {
+  // Only a really spawned command waits here: let it run instead of spinning a core.
+  usleep(500);
   backend_pump();
 }
 
