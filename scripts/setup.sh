@@ -9,7 +9,7 @@ build=${1:-$here/build}
 packages=(
   build-essential cmake pkg-config         # the toolchain
   libsdl2-dev                              # the window and the sound player
-  libpng-dev zlib1g-dev                    # PNG frame dumps; the gzipped console font
+  libpng-dev zlib1g-dev libjpeg-dev        # frame dumps, the gzipped console font, the converter
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick           # end-to-end tests in a real X server
