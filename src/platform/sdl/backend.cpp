@@ -13,23 +13,43 @@ namespace {
 // Presents are paced here: SDL under Xvfb reports no refresh rate and the window surface
 // has no vsync, so a frame is shown at most every 16 ms (about 60 per second).
 constexpr Uint64 frame_interval_ms = 16;
-// How long a poll that found nothing sleeps. Any host event ends the sleep at once, so the
-// length costs no responsiveness; it only bounds how often an idle main loop spins.
+// How long backend_idle sleeps: it serves waits for other things than host events (a
+// sound's player ending), so it stays short.
 constexpr Uint64 idle_wait_ms = 1;
+// How long a mouse poll that found nothing sleeps. Only the board's main loop polls the
+// mouse, and any host event ends the sleep at once, so the length costs no responsiveness;
+// it bounds how often the idle loop spins (each SDL pump costs tens of microseconds).
+constexpr Uint64 poll_wait_ms = 50;
+// SDL is pumped at most once in this time: the main loop asks for keys and then for the
+// mouse straight after, and one pump serves both.
+constexpr Uint64 pump_interval_us = 1000;
 // How long a key wait sleeps between pumps when nothing is to be shown.
 constexpr Uint64 key_wait_ms = 50;
 
 Uint64 last_show_ms;  // when the picture was last pushed to the screen
+Uint64 last_pump_us;  // when SDL's events were last pumped
+
+Uint64 now_us() {
+  return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency();
+}
+
+// Pumps SDL unless it was pumped a moment ago; true when there were events.
+bool pump_if_stale() {
+  Uint64 now = now_us();
+  if (now - last_pump_us < pump_interval_us) return false;
+  last_pump_us = now;
+  return pump_events();
+}
 
 Uint64 ms_until_due() {
-  Uint64 now = SDL_GetTicks64();
+  Uint64 now = now_us() / 1000;
   Uint64 due = last_show_ms + frame_interval_ms;
   return now >= due ? 0 : due - now;
 }
 
 void show_now() {
   window_show();
-  last_show_ms = SDL_GetTicks64();
+  last_show_ms = now_us() / 1000;
 }
 
 // Shows the picture if it is out of date and a frame is due; true when it showed.
@@ -46,7 +66,11 @@ void wait_for_event(Uint64 limit) {
     Uint64 until_due = ms_until_due();
     if (until_due < limit) limit = until_due;
   }
-  if (limit > 0) SDL_WaitEventTimeout(nullptr, int(limit));
+  if (limit > 0 && SDL_WaitEventTimeout(nullptr, int(limit)) == 0) {
+    last_pump_us = now_us();  // the wait pumped SDL itself and found nothing
+    return;
+  }
+  last_pump_us = 0;  // woken by an event, or no time to wait: pump at the next chance
 }
 }  // namespace
 
@@ -60,7 +84,7 @@ void backend_close() {
 
 void backend_pump() {
   if (!window_is_open()) return;
-  pump_events();
+  pump_if_stale();
   show_if_due();
 }
 
@@ -72,16 +96,19 @@ void backend_idle() {
 
 void backend_present() {
   if (!window_is_open()) return;
-  pump_events();
+  pump_if_stale();
   if (window_has_news()) show_now();
 }
 
 void backend_mouse_poll() {
   if (!window_is_open()) return;
-  bool busy = pump_events();
+  bool busy = pump_if_stale();
   busy = show_if_due() || busy;
-  // Nothing happened: the main loop polls without pause, so rest here a moment.
-  if (!busy) backend_idle();
+  // Nothing happened: the main loop polls without pause, so rest until an event comes.
+  if (!busy) {
+    wait_for_event(poll_wait_ms);
+    backend_pump();
+  }
 }
 
 void backend_wait_key() {

@@ -83,10 +83,12 @@ bool window_open(char* reason, size_t reason_size) {
     fail(reason, reason_size, "no display");
     return false;
   }
-  int width, height;
-  windowed_size(&width, &height);
-  window = SDL_CreateWindow("Lettrino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            window_flags);
+  // Made at the desktop's own size and place as well as full screen: without a window
+  // manager (a bare X server such as Xvfb) nobody acts on the full-screen request, and the
+  // window must cover the screen by itself.
+  SDL_Rect desktop = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * screen_width, 2 * screen_height};
+  SDL_GetDisplayBounds(0, &desktop);
+  window = SDL_CreateWindow("Lettrino", desktop.x, desktop.y, desktop.w, desktop.h, window_flags);
   if (window == nullptr) {
     fail(reason, reason_size, "the window could not be made");
     SDL_Quit();
@@ -122,7 +124,21 @@ bool window_is_open() {
 void window_toggle_fullscreen() {
   if (window == nullptr) return;
   bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    SDL_SetWindowFullscreen(window, 0);
+    int width, height;
+    windowed_size(&width, &height);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    // Cover the desktop first, for a screen without a window manager (see window_open).
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
+      SDL_SetWindowPosition(window, desktop.x, desktop.y);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   repaint_all = true;
 }
 
