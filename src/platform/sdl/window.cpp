@@ -17,6 +17,7 @@ SDL_Surface* shadow;         // a 32-bit copy for window surfaces of other depth
 bool repaint_all = true;     // the window lost its contents (exposed, resized, toggled)
 pointer_look shown_pointer;  // the pointer as it is on the screen now
 bool first_frame_reported;   // the start-up benchmark's figure was printed
+double create_ms;            // how long SDL took to make the window, for the same report
 
 constexpr Uint32 window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
 
@@ -65,7 +66,10 @@ void report_first_frame() {
       elapsed_ms = (now.tv_sec + now.tv_nsec / 1e9 - start_s) * 1000.0;
     }
   }
-  std::fprintf(stderr, "lettrino: first frame %.1f ms after start\n", elapsed_ms);
+  // Without a window manager SDL waits about 100 ms for one to confirm the full screen:
+  // the window's share says how much of the figure that is.
+  std::fprintf(stderr, "lettrino: first frame %.1f ms after start (making the window took %.1f ms)\n",
+               elapsed_ms, create_ms);
 }
 
 void fail(char* reason, size_t reason_size, const char* what) {
@@ -88,7 +92,9 @@ bool window_open(char* reason, size_t reason_size) {
   // window must cover the screen by itself.
   SDL_Rect desktop = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * screen_width, 2 * screen_height};
   SDL_GetDisplayBounds(0, &desktop);
+  Uint64 before = SDL_GetPerformanceCounter();
   window = SDL_CreateWindow("Lettrino", desktop.x, desktop.y, desktop.w, desktop.h, window_flags);
+  create_ms = double(SDL_GetPerformanceCounter() - before) * 1000.0 / double(SDL_GetPerformanceFrequency());
   if (window == nullptr) {
     fail(reason, reason_size, "the window could not be made");
     SDL_Quit();
