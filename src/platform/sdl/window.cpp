@@ -72,6 +72,25 @@ void report_first_frame() {
                elapsed_ms, create_ms);
 }
 
+// SDL falls back on its invisible "offscreen" and "dummy" drivers when no display can be
+// reached, and the program would then wait for keys nobody can see to press. Unless the
+// user names a driver, only drivers that show something are tried.
+void choose_visible_drivers() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return;
+  char list[256] = "";
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+        std::strcmp(name, "evdev") == 0) {
+      continue;
+    }
+    if (list[0] != '\0') std::strncat(list, ",", sizeof list - std::strlen(list) - 1);
+    std::strncat(list, name, sizeof list - std::strlen(list) - 1);
+  }
+  if (list[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
+}
+
 void fail(char* reason, size_t reason_size, const char* what) {
   std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
 }
@@ -83,8 +102,13 @@ bool window_open(char* reason, size_t reason_size) {
   // the process near 12 MiB instead of about 100 MiB; 640 x 480 needs no GPU.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  choose_visible_drivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fail(reason, reason_size, "no display");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool none_set = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+    fail(reason, reason_size,
+         none_set ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "no display");
     return false;
   }
   // Made at the desktop's own size and place as well as full screen: without a window
