@@ -1,16 +1,37 @@
 # Shared pieces of the end-to-end tests: a private X server, the real program started in a
-# folder of its own with a logging player beside it, input through xdotool, screenshots.
-# Sourced by test_*.sh; LETTRINO_BUILD names the build folder.
+# folder of its own with a logging player beside it, input through xdotool, screenshots
+# compared with what the headless build draws for the same input.
+# Sourced by test_*.sh; LETTRINO_BUILD names the build folder, LETTRINO_SOURCE the checkout.
+# E2E_KEEP=1 keeps the scratch folder for a look afterwards.
 set -euo pipefail
 
 build=${LETTRINO_BUILD:?LETTRINO_BUILD names the build folder}
+source_dir=${LETTRINO_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+test_name=$(basename "$0" .sh)
+test_name=${test_name#test_}
+# Screenshots of every stage, kept for CI: the build folder's e2e-artifacts/NAME/.
+artifacts=$build/e2e-artifacts/$test_name
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
 work=$(mktemp -d /tmp/lettrino-e2e.XXXXXX)
 xvfb_pid=""
 app_pid=""
+exit_ms=""
 
+# Players still running at the end would outlive the test: stop them, then the program
+# and the X server. The logs go beside the screenshots.
 cleanup() {
+  local pid
+  # A test's own undo (e.g. removing a package it installed) comes first.
+  if declare -F test_cleanup >/dev/null; then test_cleanup || true; fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  if [ -f "$work/players.log" ]; then
+    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <"$work/players.log"
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for f in cues.log players.log stdout.log stderr.log; do
+    [ -f "$work/$f" ] && cp "$work/$f" "$artifacts/" || true
+  done
   if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
 }
 trap cleanup EXIT
@@ -20,12 +41,14 @@ fail() {
   exit 1
 }
 
+note() { echo "e2e $test_name: $*"; }
+
 # A 640 x 480 screen, so that the full-screen picture maps one to one onto screen pixels.
 # 24 bits: an 8-bit screen makes renderer creation fail.
 start_x() {
   local n
   for n in $(seq 90 140); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
     Xvfb :$n -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=:$n
@@ -38,24 +61,43 @@ start_x() {
   fail "no X server could be started"
 }
 
-# The run folder: the program copied beside a player that logs each cue and exits at once,
-# and the given data files (default: the shipped assets).
-prepare_run() {
-  mkdir -p "$work/bin" "$work/data"
-  cp "$build/lettrino" "$work/bin/"
-  cat >"$work/bin/plany" <<PLAYER
+# The logging player: each cue's words go to cues.log, its pid and words to players.log.
+# It ends at once unless player.delay holds a time to sleep; with player.stubborn present
+# it ignores SIGTERM. exec keeps the logged pid the one process that plays.
+write_player() { # PATH
+  cat >"$1" <<PLAYER
 #!/bin/sh
+echo "\$\$ \$*" >>"$work/players.log"
 echo "\$*" >>"$work/cues.log"
+[ -e "$work/player.stubborn" ] && trap '' TERM
+delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
+[ "\$delay" = 0 ] || exec sleep "\$delay"
 exit 0
 PLAYER
-  chmod +x "$work/bin/plany"
-  : >"$work/cues.log"
-  if [ "${1:-}" != "" ]; then cp -r "$1"/. "$work/data/"; fi
+  chmod +x "$1"
 }
 
-# Starts the program (full screen on the private display) in the data folder.
+set_player_delay() { echo "$1" >"$work/player.delay"; }
+
+# The run folder: the program copied beside the logging player, and the data files
+# (default: the shipped assets) in a folder of their own.
+prepare_run() { # [DATA_DIR]
+  mkdir -p "$work/bin" "$work/data"
+  cp "$build/lettrino" "$work/bin/"
+  write_player "$work/bin/plany"
+  : >"$work/cues.log"
+  cp -r "${1:-$source_dir/assets}"/. "$work/data/"
+}
+
+# What start_app runs, and in which folder: by default the copied program in the data
+# folder; the install tests set an installed launcher and a folder elsewhere.
+app_program=$work/bin/lettrino
+app_folder=$work/data
+
+# Starts the program full screen on the private display; its output goes to stdout.log
+# and stderr.log.
 start_app() {
-  (cd "$work/data" && exec "$work/bin/lettrino" >"$work/stdout.log" 2>"$work/stderr.log") &
+  (cd "$app_folder" && exec "$app_program" >"$work/stdout.log" 2>"$work/stderr.log") &
   app_pid=$!
 }
 
@@ -69,52 +111,129 @@ window_id() {
   fail "the window did not appear"
 }
 
+cue_count() { wc -l <"$work/cues.log"; }
+
 # Waits until the cue log holds N lines.
-wait_cues() {
+wait_cues() { # N
   local n=$1
   for _ in $(seq 400); do
-    [ "$(wc -l <"$work/cues.log")" -ge "$n" ] && return 0
+    [ "$(cue_count)" -ge "$n" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended after $(cue_count) cues, expected $n"
     sleep 0.05
   done
-  fail "expected $n cues, got $(wc -l <"$work/cues.log")"
+  fail "expected $n cues, got $(cue_count)"
 }
 
-# Real input: press, a short pause, release.
-press_key() { xdotool keydown "$1"; sleep 0.05; xdotool keyup "$1"; }
-click() { # click BUTTON X Y
-  xdotool mousemove "$2" "$3"; sleep 0.05
-  xdotool mousedown "$1"; sleep 0.06; xdotool mouseup "$1"
+# The cues from line FIRST on, on one line.
+cues_from() { tail -n +"$1" "$work/cues.log" | tr '\n' ' ' | sed 's/ $//'; }
+
+# Real input: press, a short pause, release (real clicks last tens of milliseconds).
+press_key() {
+  xdotool keydown "$1"
+  sleep 0.05
+  xdotool keyup "$1"
+}
+click() { # BUTTON X Y
+  xdotool mousemove "$2" "$3"
+  sleep 0.05
+  xdotool mousedown "$1"
+  sleep 0.06
+  xdotool mouseup "$1"
+}
+# Puts the pointer at X Y with a motion event, even when it is already there.
+park_pointer() { # X Y
+  xdotool mousemove "$(($1 + 1))" "$2"
+  xdotool mousemove "$1" "$2"
+  sleep 0.05
 }
 
-# Waits for the program to end and checks its status.
-expect_exit() {
-  local want=$1 status
-  for _ in $(seq 200); do
+# The centre of the letter cell K (1 for A ... 26 for Z) on the bar.
+cell_x() { echo $((24 * ($1 - 1) + 12)); }
+cell_y=468
+
+# Waits for the program to end within TIMEOUT seconds (default 10) and checks its status;
+# exit_ms gets the time it took.
+expect_exit() { # STATUS [TIMEOUT]
+  local want=$1 timeout=${2:-10} status start
+  start=$(date +%s%N)
+  for _ in $(seq $((timeout * 100))); do
     kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.01
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
-  set +e; wait "$app_pid"; status=$?; set -e
+  exit_ms=$((($(date +%s%N) - start) / 1000000))
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within $timeout s"
+  set +e
+  wait "$app_pid"
+  status=$?
+  set -e
   app_pid=""
   [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
 }
 
 shot() { import -window root "$1"; }
 
-# Counts the pixels in which two pictures differ, leaving out a rectangle (the pointer).
-differing_pixels() { # A.png B.png [X0 Y0 X1 Y1]
-  local a=$1 b=$2
-  if [ $# -ge 6 ]; then
-    convert "$a" -fill black -draw "rectangle $3,$4,$5,$6" "$work/a-masked.png"
-    convert "$b" -fill black -draw "rectangle $3,$4,$5,$6" "$work/b-masked.png"
-    a=$work/a-masked.png b=$work/b-masked.png
-  fi
-  compare -metric AE "$a" "$b" null: 2>&1 || true
+# The number of pixels in which two pictures differ (a large number when they cannot be
+# compared at all, e.g. of different sizes).
+differing_pixels() { # A.png B.png
+  local n
+  n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [[ $n =~ ^[0-9]+$ ]] && echo "$n" || echo 999999
 }
 
-# Runs the headless build on a script in the same data folder; its snaps come out as PNG.
-headless_run() { # SCRIPT_TEXT
+# Waits up to TIMEOUT seconds (default 5) for the screen to show exactly EXPECTED, keeping
+# the last screenshot as NAME.png among the artefacts. When it never does, the expected
+# picture and a difference picture are kept beside it.
+expect_screen() { # EXPECTED.png NAME [TIMEOUT]
+  local expected=$1 name=$2 timeout=${3:-5} n end
+  end=$(($(date +%s) + timeout))
+  while :; do
+    shot "$artifacts/$name.png"
+    n=$(differing_pixels "$artifacts/$name.png" "$expected")
+    [ "$n" -eq 0 ] && return 0
+    [ "$(date +%s)" -ge "$end" ] && break
+    sleep 0.1
+  done
+  cp "$expected" "$artifacts/$name-expected.png"
+  compare "$artifacts/$name.png" "$expected" "$artifacts/$name-diff.png" 2>/dev/null || true
+  fail "the screen ($name) differs from the headless picture in $n pixels; see $artifacts"
+}
+
+# Runs the headless build on a script (one command a line; snap paths are best absolute)
+# in the data folder (default: the run's). Fails unless it ends with status 1.
+headless_run() { # SCRIPT_TEXT [DATA_DIR]
+  local status
   printf '%s\n' "$1" >"$work/script.txt"
-  (cd "$work/data" && LETTRINO_SCRIPT="$work/script.txt" LETTRINO_TRACE="$work/trace.txt" \
-    "$build/lettrino-headless" >/dev/null 2>&1) || true
+  set +e
+  (cd "${2:-$work/data}" && LETTRINO_SCRIPT="$work/script.txt" LETTRINO_TRACE="$work/trace.txt" \
+    "$build/lettrino-headless" >"$work/headless.out" 2>&1)
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "the headless run ended with status $status: $(cat "$work/headless.out"; tail -n 3 "$work/trace.txt")"
+}
+
+# The headless lines that pass the title with a space while the pointer rests at X Y.
+# The title's key read takes the mouse line as the state and then the key.
+pass_title_script() { # X Y
+  printf 'mouse 0 %s %s\nkey 32\n' "$1" "$2"
+}
+
+# The tool that closes a window as a window manager does, built once per build folder.
+wm_delete_tool() {
+  local tool=$build/e2e-tools/wm_delete
+  if [ ! -x "$tool" ] || [ "$source_dir/tests/e2e/wm_delete.c" -nt "$tool" ]; then
+    mkdir -p "$build/e2e-tools"
+    cc -O1 -o "$tool" "$source_dir/tests/e2e/wm_delete.c" -lX11 || fail "cannot build wm_delete (libx11-dev)"
+  fi
+  echo "$tool"
+}
+
+# The parade with the logging player, the title passed with a space and the pointer at
+# X Y (default 560 200): the program waits on the board when this returns.
+reach_board() { # [X Y]
+  local x=${1:-560} y=${2:-200}
+  start_app
+  window_id >/dev/null
+  wait_cues 27
+  park_pointer "$x" "$y"
+  press_key space
 }

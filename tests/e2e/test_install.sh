@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# cmake --install into a staging folder (DESTDIR and a prefix): the layout a desktop needs,
+# and the installed launcher, started from an unrelated folder, runs the program in its data
+# folder: the board appears and a lesson runs, as the headless build draws them on the
+# installed data.
+source "$(dirname "$0")/lib.sh"
+
+prefix=/opt/lettrino
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+installed=$root$prefix
+
+for f in bin/lettrino bin/lettrino-convert libexec/lettrino/lettrino libexec/lettrino/plany; do
+  [ -x "$installed/$f" ] || fail "$f is not installed as a program"
+done
+for f in share/applications/lettrino.desktop share/metainfo/io.github.lettrino.Lettrino.metainfo.xml \
+  share/man/man6/lettrino.6 share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/lettrino.png; do
+  [ -s "$installed/$f" ] || fail "$f is not installed"
+done
+for size in 32 64 128 256; do
+  [ "$(identify -format '%wx%h' "$installed/share/icons/hicolor/${size}x$size/apps/lettrino.png")" = "${size}x$size" ] ||
+    fail "the ${size}x$size icon has another size"
+done
+# The data set exactly as shipped; no installed text (launcher, entries) names the build folder.
+(cd "$source_dir/assets" && ls -- *.ico *.bmp *.wav) >"$work/shipped.txt"
+(cd "$installed/share/lettrino" && ls) >"$work/installed-data.txt"
+diff "$work/shipped.txt" "$work/installed-data.txt" >/dev/null || fail "installed data differ: $(diff "$work/shipped.txt" "$work/installed-data.txt" | head)"
+while read -r f; do
+  cmp -s "$source_dir/assets/$f" "$installed/share/lettrino/$f" || fail "share/lettrino/$f differs from assets/$f"
+done <"$work/shipped.txt"
+grep -rlI "$build" "$installed" && fail "installed text files name the build folder"
+# The installed player itself runs: a missing file ends it at once with a failure.
+if timeout 5 "$installed/libexec/lettrino/plany" "$work/missing.wav" 2>"$work/plany.err"; then
+  fail "the installed player reported success on a missing file"
+fi
+[ -s "$work/plany.err" ] || fail "the installed player gave no message for a missing file"
+
+# From here the logging player stands in for the installed one, so the cues can be seen.
+write_player "$installed/libexec/lettrino/plany"
+: >"$work/cues.log"
+mkdir "$work/elsewhere"
+app_program=$installed/bin/lettrino
+app_folder=$work/elsewhere
+b=$(cell_x 2)
+headless_run "$(pass_title_script 560 200)
+mouse 0 560 200
+snap $work/board.png pointer
+mouse 0 $b $cell_y
+mouse 1 $b $cell_y
+mouse 0 $b $cell_y
+snap $work/lesson-b.png pointer
+key 27
+mouse 0 $b $cell_y" "$installed/share/lettrino"
+
+start_x
+reach_board 560 200
+expect_screen "$work/board.png" board
+[ "$(cues_from 1 | wc -w)" -eq 27 ] || fail "parade cues: $(cues_from 1)"
+set_player_delay 0.15
+click 1 "$b" $cell_y
+wait_cues 29
+expect_screen "$work/lesson-b.png" lesson-b
+[ "$(cues_from 28)" = "b1.wav ball.wav" ] || fail "lesson cues: $(cues_from 28)"
+press_key Escape
+expect_exit 1
+note "installed under DESTDIR$prefix; the launcher ran the board and B's lesson from another folder"

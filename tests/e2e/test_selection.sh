@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Choosing and leaving: the letter is the last cell the pointer passed over, wherever the
+# press is made; keys 1 and 2 hide and show the pointer (seen while the middle button is
+# held, since a poll with no button down shows it again); the right button ends the run
+# with status 1; ESC at the title ends it with status 1.
+source "$(dirname "$0")/lib.sh"
+
+start_x
+prepare_run
+m=$(cell_x 13)
+headless_run "$(pass_title_script 560 200)
+mouse 0 $m $cell_y
+mouse 0 300 200
+mouse 1 300 200
+mouse 0 300 200
+snap $work/m-lesson.png pointer
+mouse 4 560 200
+key 49
+mouse 4 560 200
+mouse 4 560 200
+snap $work/hidden.png pointer
+key 50
+mouse 4 560 200
+mouse 4 560 200
+snap $work/shown.png pointer
+mouse 2 560 200"
+
+reach_board 560 200
+set_player_delay 0.15
+xdotool mousemove "$m" $cell_y
+sleep 0.1
+click 1 300 200
+wait_cues 29
+expect_screen "$work/m-lesson.png" m-by-last-cell
+[ "$(cues_from 28)" = "m1.wav moon.wav" ] || fail "press over the picture after M: $(cues_from 28)"
+
+xdotool mousemove 560 200
+sleep 0.05
+xdotool mousedown 2
+press_key 1
+expect_screen "$work/hidden.png" pointer-hidden-by-1
+press_key 2
+expect_screen "$work/shown.png" pointer-shown-by-2
+xdotool mouseup 2
+sleep 0.1
+[ "$(cue_count)" -eq 29 ] || fail "the middle button or the keys ran a lesson: $(cues_from 30)"
+
+click 3 560 200
+expect_exit 1
+note "last cell chosen, 1 and 2 hide and show, right button ended with status 1 in $exit_ms ms"
+
+# A second run that leaves at the title.
+: >"$work/cues.log"
+set_player_delay 0
+start_app
+window_id >/dev/null
+wait_cues 27
+shot "$artifacts/title.png"
+press_key Escape
+expect_exit 1
+[ "$(cue_count)" -eq 27 ] || fail "cues after ESC at the title: $(cues_from 28)"
+note "ESC at the title ended it with status 1 in $exit_ms ms"
