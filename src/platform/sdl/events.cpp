@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/core/key_queue.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/process.h"
@@ -58,6 +60,15 @@ void handle(const SDL_Event& event) {
       feed_position(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (bench_events_enabled()) {
+        // How long the press waited in SDL's queue before this pump took it, in ms.
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "button=%d queued_ms=%u", event.button.button,
+                      unsigned(SDL_GetTicks() - event.button.timestamp));
+        bench_note("press", detail);
+      }
+      feed_button(event.button);
+      break;
     case SDL_MOUSEBUTTONUP:
       feed_button(event.button);
       break;

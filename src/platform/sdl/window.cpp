@@ -91,10 +91,30 @@ void choose_visible_drivers() {
   if (list[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
 }
 
+long long clock_ns(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 void fail(char* reason, size_t reason_size, const char* what) {
   std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
 }
 }  // namespace
+
+bool bench_events_enabled() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("LETTRINO_BENCH_EVENTS");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+  }();
+  return enabled;
+}
+
+void bench_note(const char* what, const char* detail) {
+  if (!bench_events_enabled()) return;
+  std::fprintf(stderr, "lettrino-bench: %s %lld %lld %s\n", what, clock_ns(CLOCK_REALTIME),
+               clock_ns(CLOCK_MONOTONIC), detail);
+}
 
 bool window_open(char* reason, size_t reason_size) {
   if (window != nullptr) return true;
@@ -248,6 +268,9 @@ void window_show() {
   } else if (count > 0) {
     SDL_UpdateWindowSurfaceRects(window, rects, count);
   }
+  // Noted after the push returns: SDL's X11 path has synced with the server by then, so the
+  // pixels are on the screen. "frame" is new content, "pointer" only the pointer's squares.
+  if (count > 0) bench_note(whole ? "frame" : "pointer", "");
   frame_changed = false;
   repaint_all = false;
   shown_pointer = look;

@@ -20,3 +20,9 @@ bool window_has_news();
 void window_show();  // paints what is out of date and pushes it to the screen
 
 view_geometry window_view();  // where the picture sits in the window now, in window pixels
+
+// For bench/press_to_pixels.sh and bench/parade_overhead.sh: with LETTRINO_BENCH_EVENTS set,
+// one line per noted moment goes to standard error, "lettrino-bench: WHAT REALTIME_NS
+// MONOTONIC_NS DETAIL", so a script can line them up with its own clock.
+bool bench_events_enabled();
+void bench_note(const char* what, const char* detail);
