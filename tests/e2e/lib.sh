@@ -124,6 +124,26 @@ wait_cues() { # N
   fail "expected $n cues, got $(cue_count)"
 }
 
+# A process that still runs (a zombie has ended and only waits to be reaped).
+running() { # PID
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null || true)
+  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
+
+# Waits until the last player started has ended and the program is back on the board:
+# a click made while a lesson still runs is not seen.
+wait_lesson_end() {
+  local pid
+  pid=$(tail -n 1 "$work/players.log" | cut -d' ' -f1)
+  for _ in $(seq 400); do
+    running "$pid" || break
+    sleep 0.02
+  done
+  running "$pid" && fail "the player $pid did not end"
+  sleep 0.05
+}
+
 # The cues from line FIRST on, on one line.
 cues_from() { tail -n +"$1" "$work/cues.log" | tr '\n' ' ' | sed 's/ $//'; }
 

@@ -8,13 +8,6 @@ wm_delete=$(wm_delete_tool)
 start_x
 prepare_run
 
-# A process that still runs (a zombie has ended and only waits to be reaped).
-running() { # PID
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null || true)
-  [ -n "$state" ] && [ "${state:0:1}" != Z ]
-}
-
 for player in plain stubborn; do
   rm -f "$work/player.stubborn" "$work/players.log"
   [ $player = stubborn ] && touch "$work/player.stubborn"

@@ -31,6 +31,7 @@ for entry in "1:a1.wav apple.wav" "13:m1.wav moon.wav" "26:z1.wav zebra.wav"; do
   wait_cues $((before + 2))
   expect_screen "$work/lesson-$k.png" "lesson-$k"
   [ "$(cues_from $((before + 1)))" = "$want" ] || fail "lesson $k cues: $(cues_from $((before + 1)))"
+  wait_lesson_end
 done
 press_key Escape
 expect_exit 1

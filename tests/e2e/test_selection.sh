@@ -2,7 +2,7 @@
 # Choosing and leaving: the letter is the last cell the pointer passed over, wherever the
 # press is made; keys 1 and 2 hide and show the pointer (seen while the middle button is
 # held, since a poll with no button down shows it again); the right button ends the run
-# with status 1; ESC at the title ends it with status 1.
+# with status 1; ESC at the title ends it with status 1. A tap of no length is a click too.
 source "$(dirname "$0")/lib.sh"
 
 start_x
@@ -33,6 +33,7 @@ click 1 300 200
 wait_cues 29
 expect_screen "$work/m-lesson.png" m-by-last-cell
 [ "$(cues_from 28)" = "m1.wav moon.wav" ] || fail "press over the picture after M: $(cues_from 28)"
+wait_lesson_end
 
 xdotool mousemove 560 200
 sleep 0.05
@@ -44,6 +45,14 @@ expect_screen "$work/shown.png" pointer-shown-by-2
 xdotool mouseup 2
 sleep 0.1
 [ "$(cue_count)" -eq 29 ] || fail "the middle button or the keys ran a lesson: $(cues_from 30)"
+
+# A tap whose press and release come back to back, as from a touchpad, still runs a lesson.
+xdotool mousemove "$(cell_x 26)" $cell_y
+sleep 0.1
+xdotool click 1
+wait_cues 31
+[ "$(cues_from 30)" = "z1.wav zebra.wav" ] || fail "a tap on Z: $(cues_from 30)"
+wait_lesson_end
 
 click 3 560 200
 expect_exit 1
