@@ -19,14 +19,18 @@ app_pid=""
 exit_ms=""
 
 # Players still running at the end would outlive the test: stop them, then the program
-# and the X server. The logs go beside the screenshots.
+# and the X server. A logged pid is only ours while that process still runs in the run's
+# folder (pids are reused). The logs go beside the screenshots.
 cleanup() {
-  local pid
+  local pid folder
   # A test's own undo (e.g. removing a package it installed) comes first.
   if declare -F test_cleanup >/dev/null; then test_cleanup || true; fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   if [ -f "$work/players.log" ]; then
-    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <"$work/players.log"
+    folder=$(readlink -f "$app_folder")
+    while read -r pid _; do
+      [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$folder" ] && kill -9 "$pid" 2>/dev/null
+    done <"$work/players.log"
   fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   for f in cues.log players.log stdout.log stderr.log; do
@@ -53,7 +57,7 @@ start_x() {
     xvfb_pid=$!
     export DISPLAY=:$n
     for _ in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
+      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
       kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.05
     done
