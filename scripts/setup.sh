@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick           # end-to-end tests in a real X server
   sox                                      # sound checks in the tests
+  desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
 )
 
 missing=()

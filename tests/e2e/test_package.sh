@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 skip() {
   echo "skipped: $*"
-  exit 0
+  exit 77  # ctest shows the test as not run
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
 command -v apt-get >/dev/null && command -v dpkg-query >/dev/null || skip "no apt-get here"
