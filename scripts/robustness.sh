@@ -124,9 +124,9 @@ if [ "$status" -eq 0 ]; then
 
   # 4. The soak.
   step "soak: $soak_lessons lessons"
-  "$plain_build/lettrino-soak" "$soak_lessons" "$here/assets" | tee "$plain_build/soak.log"
+  "$plain_build/lettrino-soak" "$soak_lessons" "$here/assets" 2>&1 | tee "$plain_build/soak.log"
   status=${PIPESTATUS[0]}
-  record "soak" "$status" "$(grep -E 'descriptors|resident' "$plain_build/soak.log" | sed 's/^soak: //' | paste -sd ';')"
+  record "soak" "$status" "$(grep -E 'descriptors|resident|run more' "$plain_build/soak.log" | sed 's/^soak: //' | paste -sd ';')"
 fi
 
 echo
