@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool imagemagick           # end-to-end tests in a real X server
   sox                                      # sound checks in the tests
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
+  clang libclang-rt-14-dev valgrind        # fuzzing, sanitizers and memcheck in the robustness run
 )
 
 missing=()

@@ -35,7 +35,11 @@ void title_screen() {
     setcolor(letter.colour);
     text_x = letter.column;
     text_y = 130;
+    // Each letter is its own format text; none holds a "%".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     text_at(text_x, text_y, letter.text);
+#pragma GCC diagnostic pop
   }
   key_prompt();
 }

@@ -558,21 +558,19 @@ void FaultTest::expect_runs_on_with_lost_output(decltype(process_setup::stdout_m
   r = start(setup);
   EXPECT_EQ(r.status, 1);
   ASSERT_FALSE(r.trace.empty());
-  // With descriptor 1 closed the stand's trace file is opened on it, so the console's text
-  // lands in the trace: the last line only ends with the exit.
-  const std::string& last = r.trace.back();
-  EXPECT_TRUE(last.size() >= 6 && last.compare(last.size() - 6, 6, "exit 1") == 0) << joined(r.trace);
+  // The console's text goes nowhere: in particular not into a file the program opened
+  // later, such as the stand's trace.
+  EXPECT_EQ(r.trace.back(), "exit 1") << joined(r.trace);
+  for (const std::string& line : r.trace) EXPECT_EQ(line.find("InitGraph>"), std::string::npos) << line;
 }
 
 TEST_F(FaultTest, WithStandardOutputClosedTheRunGoesOn) {
   expect_runs_on_with_lost_output(process_setup::closed);
 }
 
-// Disabled: a pipe whose reader has gone (the program started as "lettrino | head -c 0", or by a
-// launcher that closed its end) kills the program with SIGPIPE at its first console line, the
-// mouse status "-1" before the screen opens: console_printf (src/platform/core/console.cpp)
-// writes with SIGPIPE at its default action. Enable once the platform ignores SIGPIPE.
-TEST_F(FaultTest, DISABLED_WithStandardOutputABrokenPipeTheRunGoesOn) {
+// A pipe whose reader has gone (started as "lettrino | head -c 0", or by a launcher that
+// closed its end) must not kill the program at its first console line.
+TEST_F(FaultTest, WithStandardOutputABrokenPipeTheRunGoesOn) {
   expect_runs_on_with_lost_output(process_setup::broken_pipe);
 }
 
