@@ -1,7 +1,8 @@
 # Shared pieces of the window benchmarks: a private Xvfb, an optional window manager in it,
 # the picture's place on the screen, and the way from start-up to the letter board.
 # Sourced by bench/*.sh after they set `build` (the build folder). BENCH_SCREEN sets the
-# screen size (default 1920x1080, a common desktop: every frame is scaled by 2.25).
+# screen size (default 1920x1080, a common desktop: every frame is scaled by 2.25);
+# BENCH_WM=1 runs a window manager in the X server (startup_bench.sh measures both ways).
 set -euo pipefail
 
 bench_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,7 +43,10 @@ start_xvfb() {
     bench_pids+=($!)
     export DISPLAY=:$n
     for _ in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if xdpyinfo >/dev/null 2>&1; then
+        [ "${BENCH_WM:-0}" = 0 ] || start_window_manager || exit 1
+        return 0
+      fi
       kill -0 "${bench_pids[-1]}" 2>/dev/null || break
       sleep 0.05
     done

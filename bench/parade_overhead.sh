@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The parade's own overhead beyond its sounds, with the real player: from launching the
+# window program to the title prompt's first frame on the screen, less the summed lengths
+# of the parade's 27 cues (a1 ... z1 and "and", read from the WAV headers with soxi).
+# The player uses SDL's dummy audio driver, which plays in real time without a device
+# (it takes each sound's length, as a sound card does). Frame times come from the
+# program's LETTRINO_BENCH_EVENTS notes; the title's frame is the last one before the
+# screen goes quiet.
+# Usage: bench/parade_overhead.sh [BUILD_DIR] [RUNS]
+build=$(cd "${1:-${LETTRINO_BUILD:-build}}" && pwd)
+runs=${2:-3}
+source "$(dirname "$0")/lib.sh"
+need_program lettrino
+need_program plany
+need_tools Xvfb xdotool xdpyinfo soxi awk
+
+cd "$bench_source/assets"
+cues=(and.wav)
+for letter in {a..z}; do cues+=("${letter}1.wav"); done
+sound_s=$(soxi -D "${cues[@]}" | awk '{s += $1} END {printf "%.4f", s}')
+echo "the parade's ${#cues[@]} cues last ${sound_s} s together"
+
+# The player's own share: the same 27 cues played one after another without the program.
+player_start=$EPOCHREALTIME
+for cue in "${cues[@]}"; do SDL_AUDIODRIVER=dummy "$build/plany" "$cue"; done
+player_end=$EPOCHREALTIME
+player_s=$(awk -v a="$player_start" -v b="$player_end" -v s="$sound_s" 'BEGIN {printf "%.3f", b - a - s}')
+echo "the player alone, 27 cues in a row: ${player_s} s beyond the sounds"
+
+start_xvfb
+figures=()
+for run in $(seq "$runs"); do
+  log=$work/events-$run.log
+  launched=$EPOCHREALTIME
+  SDL_AUDIODRIVER=dummy LETTRINO_BENCH_EVENTS=1 "$build/lettrino" >/dev/null 2>"$log" &
+  pid=$!
+  bench_pids+=($pid)
+  # The title waits for a key: the screen stays still once it shows. Quiet for 2 s after
+  # at least 27 frames means it is there (cues are under 1.5 s apart).
+  for _ in $(seq 600); do
+    sleep 0.1
+    frames=$(grep -c "^lettrino-bench: frame" "$log" || true)
+    [ "$frames" -ge 27 ] || continue
+    last=$(grep "^lettrino-bench: frame" "$log" | tail -1 | awk '{print $3}')
+    now=$(date +%s%N)
+    [ $((now - last)) -gt 2000000000 ] && break
+  done
+  xdotool key Escape  # ends the program at the prompt
+  wait "$pid" 2>/dev/null || true
+  grep -q "plany:" "$log" && { echo "the player failed:" >&2; grep "plany:" "$log" >&2; exit 1; }
+  figures+=("$(awk -v launched="${launched/./}" -v sound="$sound_s" -v run="$run" '
+    $1 == "lettrino-bench:" && $2 == "frame" { if (!first) first = $3; last = $3; n++ }
+    END {
+      total = (last - launched * 1000) / 1e9
+      startup = (first - launched * 1000) / 1e9
+      printf "run %d: %d frames; launch to title %.3f s (first frame after %.3f s): overhead %.3f s = %.2f%% of the sounds, %.2f%% after the first frame\n",
+             run, n, total, startup, total - sound, 100 * (total - sound) / sound, 100 * (total - startup - sound) / sound > "/dev/stderr"
+      printf "%.4f %.4f\n", 100 * (total - sound) / sound, total - sound
+    }' "$log")")
+done
+printf '%s\n' "${figures[@]}" | sort -n | awk -v player="$player_s" '{p[NR] = $1; s[NR] = $2} END {
+  m = int((NR + 1) / 2)
+  printf "parade overhead: median %.2f%% (%.3f s beyond %d sounds, of which the player alone %.3f s), best %.2f%% (target < 5%%)\n",
+         p[m], s[m], 27, player, p[1]
+}'
