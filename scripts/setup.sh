@@ -12,7 +12,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev        # frame dumps, the gzipped console font, the converter
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick           # end-to-end tests in a real X server
+  xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
   sox                                      # sound checks in the tests
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   clang libclang-rt-14-dev valgrind        # fuzzing, sanitizers and memcheck in the robustness run
