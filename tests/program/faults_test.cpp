@@ -18,7 +18,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <thread>
 
 #include "harness.h"
@@ -528,7 +527,6 @@ TEST_F(FaultTest, WithNoDisplayTheWindowProgramPrintsTheFailureAndNeverHangs) {
       {"no driver named, standard input closed", std::nullopt, true},
       {"x11 named, standard input closed", "x11", true},
   };
-  const std::regex printed(R"(^-1InitGraph> [^\n]+\nInitGraph> Press any key to halt\.$)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     process_setup setup;
@@ -540,7 +538,7 @@ TEST_F(FaultTest, WithNoDisplayTheWindowProgramPrintsTheFailureAndNeverHangs) {
     setup.seconds = 10;
     process_result r = start(setup);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::regex_match(r.output, printed)) << '"' << r.output << '"';
+    EXPECT_TRUE(shows_graphics_failure(r.output)) << '"' << r.output << '"';
   }
 }
 

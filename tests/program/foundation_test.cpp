@@ -1,7 +1,6 @@
 // The run's fixed order and its ways out, on the real program: start-up with and without a
 // mouse, graphics that fail to open, ESC at the prompt and in the main loop, and keys that
 // must do nothing.
-#include <regex>
 
 #include "harness.h"
 
@@ -155,13 +154,11 @@ TEST_F(ProgramTest, GraphicsThatFailPrintTheReasonAndHaltOnOneKey) {
     int status;
   };
   const Case cases[] = {{"key 32\n", 1}, {"key 0 59\n", 1}, {"key 27\n", 1}, {"key 13\n", 1}, {"", 3}};
-  const std::regex printed(
-      R"(^-1InitGraph> [^\n]*no display here[^\n]*\nInitGraph> Press any key to halt\.$)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     program_run r = run(std::string("graphfail no display here\n") + c.keys);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(std::regex_match(r.output, printed)) << '"' << r.output << '"';
+    EXPECT_TRUE(shows_graphics_failure(r.output, "no display here")) << '"' << r.output << '"';
     EXPECT_TRUE(has_prefix(r.trace, "initgraph failed")) << joined(r.trace);
     EXPECT_EQ(count_of(r.trace, "closegraph"), 0) << joined(r.trace);
     EXPECT_EQ(count_of(r.trace, "clearviewport"), 0) << joined(r.trace);

@@ -152,3 +152,14 @@ bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix
     if (l.rfind(prefix, 0) == 0) return true;
   return false;
 }
+
+bool shows_graphics_failure(const std::string& output, const std::string& reason_part) {
+  const std::string head = "-1InitGraph> ";
+  const std::string tail = "\nInitGraph> Press any key to halt.";
+  if (output.size() < head.size() + tail.size() + 1) return false;
+  if (output.compare(0, head.size(), head) != 0) return false;
+  if (output.compare(output.size() - tail.size(), tail.size(), tail) != 0) return false;
+  const std::string reason = output.substr(head.size(), output.size() - head.size() - tail.size());
+  return !reason.empty() && reason.find('\n') == std::string::npos &&
+         reason.find(reason_part) != std::string::npos;
+}

@@ -47,3 +47,7 @@ class ProgramTest : public ::testing::Test {
 std::string joined(const std::vector<std::string>& lines);
 int count_of(const std::vector<std::string>& lines, const std::string& line);
 bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix);
+
+// True when the console shows the graphics start-up failure exactly: the mouse status "-1",
+// then "InitGraph> " with a one-line reason holding `reason_part`, then the halt prompt.
+bool shows_graphics_failure(const std::string& output, const std::string& reason_part = "");
