@@ -21,9 +21,11 @@ jobs=$(nproc)
 
 summary=()
 failed=0
+passed_steps=0
+failed_steps=0
 record() { # record STEP STATUS DETAIL
   local mark=ok
-  if [ "$2" -ne 0 ]; then mark=FAILED; failed=1; fi
+  if [ "$2" -ne 0 ]; then mark=FAILED; failed=1; failed_steps=$((failed_steps + 1)); else passed_steps=$((passed_steps + 1)); fi
   summary+=("$(printf '%-28s %-6s %s' "$1" "$mark" "$3")")
 }
 step() { echo; echo "=== robustness: $* ==="; }
@@ -132,4 +134,5 @@ fi
 echo
 echo "=== robustness summary ==="
 printf '%s\n' "${summary[@]}"
+echo "robustness: $passed_steps passed, $failed_steps failed"
 exit "$failed"
