@@ -92,11 +92,11 @@ int play(const char* name) {
   std::vector<Uint8> file;
   if (int status = read_file(name, &file)) return status;
 
-  SDL_AudioSpec spec;
+  SDL_AudioSpec audio_format;
   Uint8* pcm = nullptr;
   Uint32 pcm_len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &pcm_len))
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &audio_format, &pcm, &pcm_len))
     return fail(kNotWav, "not a playable WAV file", name, SDL_GetError());
   file.clear();
   file.shrink_to_fit();
@@ -106,15 +106,15 @@ int play(const char* name) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Opened with the file's own format and no allowed changes: SDL converts to whatever the
   // hardware takes, so any rate, width and channel count plays as stored.
-  spec.samples = buffer_samples(spec.freq);
-  spec.callback = nullptr;
-  spec.userdata = nullptr;
+  audio_format.samples = buffer_samples(audio_format.freq);
+  audio_format.callback = nullptr;
+  audio_format.userdata = nullptr;
   SDL_AudioDeviceID device = 0;
   bool started;
   {
     QuietStderr quiet;
     started = SDL_Init(SDL_INIT_AUDIO) == 0;
-    if (started) device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    if (started) device = SDL_OpenAudioDevice(nullptr, 0, &audio_format, nullptr, 0);
   }
   if (!started) {
     SDL_FreeWAV(pcm);
@@ -136,7 +136,7 @@ int play(const char* name) {
 
   // Poll the queue, sleeping for about half of what is left, so a long sound costs few
   // wake-ups and the end is still seen within a millisecond or two.
-  const double bytes_per_ms = spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8) / 1000.0;
+  const double bytes_per_ms = audio_format.freq * audio_format.channels * (SDL_AUDIO_BITSIZE(audio_format.format) / 8) / 1000.0;
   for (;;) {
     Uint32 queued = SDL_GetQueuedAudioSize(device);
     if (queued == 0) break;

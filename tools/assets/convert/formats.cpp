@@ -1,18 +1,9 @@
 #include "formats.h"
 
+#include "bytes.h"
 #include "quantise.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, unsigned v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 
 int colour_row_bytes(int width) {
   return (width * 4 + 31) / 32 * 4;

@@ -1,5 +1,4 @@
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -7,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bytes.h"
 #include "image.h"
 
 // jpeglib.h uses FILE and size_t without declaring them, so it comes after <cstdio>.
@@ -186,15 +186,8 @@ bool read_jpeg(const std::string& path, rgba_image& image, std::string& error) {
 
 bool read_image(const std::string& path, rgba_image& image, std::string& error) {
   // A FIFO or a device would block or never end; only a plain file is an image.
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
+  uint64_t size = 0;
+  if (!regular_file(path, size, error)) return false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
     error = std::strerror(errno);

@@ -1,7 +1,5 @@
 #include "wav.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,26 +7,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "bytes.h"
+
 namespace {
 
 // An hour at 48 kHz in stereo float is far more than any spoken word needs.
 constexpr size_t max_file_bytes = size_t(1) << 30;
-
-uint32_t get16(const uint8_t* p) {
-  return p[0] | p[1] << 8;
-}
-uint32_t get32(const uint8_t* p) {
-  return get16(p) | get16(p + 2) << 16;
-}
-
-void put16(std::vector<uint8_t>& out, unsigned v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 
 double sample_at(const uint8_t* p, int bits, bool floating) {
   if (floating) {
@@ -58,16 +42,9 @@ double sample_at(const uint8_t* p, int bits, bool floating) {
 }  // namespace
 
 bool read_wav(const std::string& path, recording& sound, std::string& error) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  if (size_t(status.st_size) > max_file_bytes) {
+  uint64_t file_size = 0;
+  if (!regular_file(path, file_size, error)) return false;
+  if (file_size > max_file_bytes) {
     error = "file too large";
     return false;
   }
