@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,11 @@ struct bad_icon {
   std::vector<std::pair<size_t, uint8_t>> changes;  // byte offset, new value
   size_t cut_to = 0;                                // file length, 0 for as is
 };
+
+// Test listings name a case rather than dump its bytes.
+inline void PrintTo(const bad_icon& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ShowIconBad : public ShowIcon, public ::testing::WithParamInterface<bad_icon> {};
 

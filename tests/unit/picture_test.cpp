@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,11 @@ struct bad_picture {
   std::vector<std::pair<size_t, uint32_t>> fields;  // byte offset of a 32-bit field, new value
   size_t cut_to = 0;                                // file length, 0 for as is
 };
+
+// Test listings name a case rather than dump its bytes.
+inline void PrintTo(const bad_picture& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ShowPictureBad : public ShowPicture, public ::testing::WithParamInterface<bad_picture> {};
 
