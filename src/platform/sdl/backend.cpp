@@ -26,8 +26,9 @@ constexpr Uint64 pump_interval_us = 1000;
 // How long a key wait sleeps between pumps when nothing is to be shown.
 constexpr Uint64 key_wait_ms = 50;
 
-Uint64 last_show_ms;  // when the picture was last pushed to the screen
-Uint64 last_pump_us;  // when SDL's events were last pumped
+Uint64 last_show_ms;   // when the picture was last pushed to the screen
+Uint64 last_pump_us;   // when SDL's events were last pumped
+bool unpolled_events;  // a pump found events since the last mouse poll (a key test's pump, say)
 
 Uint64 now_us() {
   return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency();
@@ -38,7 +39,9 @@ bool pump_if_stale() {
   Uint64 now = now_us();
   if (now - last_pump_us < pump_interval_us) return false;
   last_pump_us = now;
-  return pump_events();
+  bool found = pump_events();
+  unpolled_events = unpolled_events || found;
+  return found;
 }
 
 Uint64 ms_until_due() {
@@ -102,7 +105,10 @@ void backend_present() {
 
 void backend_mouse_poll() {
   if (!window_is_open()) return;
-  bool busy = pump_if_stale();
+  // Events that the key test's pump just handled count too: a press it fed to the driver is
+  // read by this poll at once, not after a rest.
+  bool busy = pump_if_stale() || unpolled_events;
+  unpolled_events = false;
   busy = show_if_due() || busy;
   // Nothing happened: the main loop polls without pause, so rest until an event comes.
   if (!busy) {
