@@ -17,7 +17,38 @@ SDL_Surface* shadow;         // a 32-bit copy for window surfaces of other depth
 bool repaint_all = true;     // the window lost its contents (exposed, resized, toggled)
 pointer_look shown_pointer;  // the pointer as it is on the screen now
 bool first_frame_reported;   // the start-up benchmark's figure was printed
-double create_ms;            // how long SDL took to make the window, for the same report
+uint8_t shown_store[screen_height][screen_width];  // the frame store as the screen shows it now
+uint8_t shown_palette[16];                         // the palette it was shown in
+double create_ms;  // how long SDL took to make the window, for the same report
+
+// The part of the frame store that differs from what is on the screen, as picture columns
+// [left, right) and rows [top, bottom); empty when right <= left. Comparing costs a few tens
+// of microseconds a shown frame, far less than repainting the whole window, and keeps the
+// drawing calls free of any bookkeeping.
+void changed_area(int* left, int* top, int* right, int* bottom) {
+  *left = *top = *right = *bottom = 0;
+  int first = 0, last = screen_height - 1;
+  while (first <= last && std::memcmp(frame_store[first], shown_store[first], screen_width) == 0) ++first;
+  if (first > last) return;
+  while (std::memcmp(frame_store[last], shown_store[last], screen_width) == 0) --last;
+  int low = screen_width, high = -1;
+  for (int row = first; row <= last; ++row) {
+    for (int x = 0; x < low; ++x)
+      if (frame_store[row][x] != shown_store[row][x]) {
+        low = x;
+        break;
+      }
+    for (int x = screen_width - 1; x > high; --x)
+      if (frame_store[row][x] != shown_store[row][x]) {
+        high = x;
+        break;
+      }
+  }
+  *left = low;
+  *top = first;
+  *right = high + 1;
+  *bottom = last + 1;
+}
 
 constexpr Uint32 window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
 
@@ -233,20 +264,31 @@ void window_show() {
   view_geometry view = fit_picture(surface->w, surface->h);
   pointer_look look = current_pointer();
 
-  // Whole picture when the frame changed; otherwise only the squares the pointer left and entered.
-  SDL_Rect rects[2];
+  // The whole window when its contents are gone or the colours changed; otherwise the part
+  // of the picture the program drew in and the squares the pointer left and entered.
+  SDL_Rect rects[3];
   int count = 0;
-  bool whole = repaint_all || frame_changed;
+  bool whole = repaint_all || std::memcmp(shown_palette, frame_palette, sizeof shown_palette) != 0;
+  bool drawn = whole;
   if (whole) {
     rects[count++] = {0, 0, surface->w, surface->h};
   } else {
+    auto add = [&](int left, int top, int right, int bottom) {
+      if (right <= left || bottom <= top) return;
+      window_rect r = window_rect_of(view, left, top, right, bottom);
+      if (r.width > 0 && r.height > 0) rects[count++] = {r.x, r.y, r.width, r.height};
+    };
+    if (frame_changed) {
+      int left, top, right, bottom;
+      changed_area(&left, &top, &right, &bottom);
+      drawn = right > left;
+      add(left, top, right, bottom);
+    }
     const pointer_look* looks[2] = {&shown_pointer, &look};
     for (const pointer_look* l : looks) {
       int left, top, right, bottom;
       pointer_area(*l, &left, &top, &right, &bottom);
-      if (left == right) continue;
-      window_rect r = window_rect_of(view, left, top, right, bottom);
-      if (r.width > 0 && r.height > 0) rects[count++] = {r.x, r.y, r.width, r.height};
+      add(left, top, right, bottom);
     }
   }
 
@@ -270,7 +312,11 @@ void window_show() {
   }
   // Noted after the push returns: SDL's X11 path has synced with the server by then, so the
   // pixels are on the screen. "frame" is new content, "pointer" only the pointer's squares.
-  if (count > 0) bench_note(whole ? "frame" : "pointer", "");
+  if (count > 0) bench_note(drawn ? "frame" : "pointer", "");
+  if (drawn) {
+    std::memcpy(shown_store, frame_store, sizeof shown_store);
+    std::memcpy(shown_palette, frame_palette, sizeof shown_palette);
+  }
   frame_changed = false;
   repaint_all = false;
   shown_pointer = look;
