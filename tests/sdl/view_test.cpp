@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/frame.h"
@@ -167,6 +168,44 @@ TEST_F(PaintedPointer, LookChangesWithPlaceShapeAndVisibility) {
   before = current_pointer();
   mouse_feed_position(10, 10);  // a hidden pointer moving needs no repaint
   EXPECT_TRUE(same_look(before, current_pointer()));
+}
+
+}  // namespace
+
+namespace {
+
+// The box the window backend repaints after drawing: exactly the span of changed pixels.
+TEST(View, ChangedAreaIsTheBoxOfDifferingPixels) {
+  static uint8_t now[screen_height][screen_width], shown[screen_height][screen_width];
+  struct change {
+    int x, y;
+  };
+  struct area_case {
+    std::vector<change> changes;
+    int left, top, right, bottom;
+  } cases[] = {
+      {{}, 0, 0, 0, 0},
+      {{{0, 0}}, 0, 0, 1, 1},
+      {{{639, 479}}, 639, 479, 640, 480},
+      {{{300, 10}, {5, 200}, {600, 100}}, 5, 10, 601, 201},  // extremes on different rows
+      {{{0, 479}, {639, 0}}, 0, 0, 640, 480},
+  };
+  for (const area_case& c : cases) {
+    std::memset(now, 7, sizeof now);
+    std::memset(shown, 7, sizeof shown);
+    for (const change& p : c.changes) now[p.y][p.x] = 8;
+    int left = -1, top = -1, right = -1, bottom = -1;
+    changed_area(now, shown, &left, &top, &right, &bottom);
+    const std::string what = std::to_string(c.changes.size()) + " changes";
+    if (c.changes.empty()) {
+      EXPECT_LE(right, left) << what;
+      continue;
+    }
+    EXPECT_EQ(left, c.left) << what;
+    EXPECT_EQ(top, c.top) << what;
+    EXPECT_EQ(right, c.right) << what;
+    EXPECT_EQ(bottom, c.bottom) << what;
+  }
 }
 
 }  // namespace

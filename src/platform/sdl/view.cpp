@@ -138,3 +138,33 @@ void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const wi
     previous_line = line;
   }
 }
+
+// The part of the frame store that differs from what is on the screen, as picture columns
+// [left, right) and rows [top, bottom); empty when right <= left. Comparing costs a few tens
+// of microseconds a shown frame, far less than repainting the whole window, and keeps the
+// drawing calls free of any bookkeeping.
+void changed_area(const uint8_t (*now)[screen_width], const uint8_t (*shown)[screen_width], int* left,
+                  int* top, int* right, int* bottom) {
+  *left = *top = *right = *bottom = 0;
+  int first = 0, last = screen_height - 1;
+  while (first <= last && std::memcmp(now[first], shown[first], screen_width) == 0) ++first;
+  if (first > last) return;
+  while (std::memcmp(now[last], shown[last], screen_width) == 0) --last;
+  int low = screen_width, high = -1;
+  for (int row = first; row <= last; ++row) {
+    for (int x = 0; x < low; ++x)
+      if (now[row][x] != shown[row][x]) {
+        low = x;
+        break;
+      }
+    for (int x = screen_width - 1; x > high; --x)
+      if (now[row][x] != shown[row][x]) {
+        high = x;
+        break;
+      }
+  }
+  *left = low;
+  *top = first;
+  *right = high + 1;
+  *bottom = last + 1;
+}

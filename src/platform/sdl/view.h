@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/core/frame.h"
+
 // The picture scaled to fit the window with its 4:3 aspect kept, centred, black around it.
 struct view_geometry {
   int window_width, window_height;
@@ -43,3 +45,8 @@ uint8_t shown_index(const pointer_look& look, int column, int row);
 // picture the colour of the shown index (colours[index]), outside it `border`.
 void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const window_rect& area,
                 const pointer_look& look, const uint32_t colours[16], uint32_t border);
+
+// The part of the picture that differs between two frame stores (now, and as last shown), as
+// picture columns [left, right) and rows [top, bottom); empty (right <= left) when equal.
+void changed_area(const uint8_t (*now)[screen_width], const uint8_t (*shown)[screen_width], int* left,
+                  int* top, int* right, int* bottom);

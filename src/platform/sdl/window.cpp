@@ -21,35 +21,6 @@ uint8_t shown_store[screen_height][screen_width];  // the frame store as the scr
 uint8_t shown_palette[16];                         // the palette it was shown in
 double create_ms;  // how long SDL took to make the window, for the same report
 
-// The part of the frame store that differs from what is on the screen, as picture columns
-// [left, right) and rows [top, bottom); empty when right <= left. Comparing costs a few tens
-// of microseconds a shown frame, far less than repainting the whole window, and keeps the
-// drawing calls free of any bookkeeping.
-void changed_area(int* left, int* top, int* right, int* bottom) {
-  *left = *top = *right = *bottom = 0;
-  int first = 0, last = screen_height - 1;
-  while (first <= last && std::memcmp(frame_store[first], shown_store[first], screen_width) == 0) ++first;
-  if (first > last) return;
-  while (std::memcmp(frame_store[last], shown_store[last], screen_width) == 0) --last;
-  int low = screen_width, high = -1;
-  for (int row = first; row <= last; ++row) {
-    for (int x = 0; x < low; ++x)
-      if (frame_store[row][x] != shown_store[row][x]) {
-        low = x;
-        break;
-      }
-    for (int x = screen_width - 1; x > high; --x)
-      if (frame_store[row][x] != shown_store[row][x]) {
-        high = x;
-        break;
-      }
-  }
-  *left = low;
-  *top = first;
-  *right = high + 1;
-  *bottom = last + 1;
-}
-
 constexpr Uint32 window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
 
 // The size the window takes when Alt+Enter leaves full screen: the largest of 1x and 2x
@@ -280,7 +251,7 @@ void window_show() {
     };
     if (frame_changed) {
       int left, top, right, bottom;
-      changed_area(&left, &top, &right, &bottom);
+      changed_area(frame_store, shown_store, &left, &top, &right, &bottom);
       drawn = right > left;
       add(left, top, right, bottom);
     }
