@@ -240,7 +240,8 @@ std::vector<uint8_t> read_png_rgb(const std::string& path) {
 }
 
 // The failure path: four white lines from (0, 50) in the current style, the first with the
-// pixel count and the second with the free amount of its own query, drawn before anything of
+// pixel count and the second with the free amount of its own, second query (the stand
+// answers 40000 first, equal to the pixel count, then 1234), drawn before anything of
 // the picture; one key awaited; then the file closed, the screen cleared and closed, status 1.
 TEST_F(ShowPicture, MemoryCheckFailureShowsWhyWaitsForAKeyAndEnds) {
   const std::string snap = scratch_dir() + "/memory_check.png";
@@ -249,7 +250,7 @@ TEST_F(ShowPicture, MemoryCheckFailureShowsWhyWaitsForAKeyAndEnds) {
   clearviewport();
   EXPECT_EXIT(
       {
-        headless_load_script("memory 1000\nmouse 0 0 0\nsnap " + snap + "\nkey 13\n");
+        headless_load_script("memory 40000 1234\nmouse 0 0 0\nsnap " + snap + "\nkey 13\n");
         headless_clear_trace();
         std::atexit(report_at_exit);
         draw(traced_picture);
@@ -262,7 +263,7 @@ TEST_F(ShowPicture, MemoryCheckFailureShowsWhyWaitsForAKeyAndEnds) {
   text_x = 0;
   text_y = 50;
   text_at(text_x, text_y, "Coreleft> not enough heap space. %lu bytes were requested", 40000ul);
-  text_at(text_x, text_y, "          There are %lu bytes of available RAM.\n", 1000ul);
+  text_at(text_x, text_y, "          There are %lu bytes of available RAM.\n", 1234ul);
   text_at(text_x, text_y, "          Try reducing the size of the image.\n");
   text_at(text_x, text_y, "Coreleft> Press any key to halt.");
   const std::vector<uint8_t> shown = read_png_rgb(snap);

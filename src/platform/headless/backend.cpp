@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,13 @@
 
 namespace {
 
-bool initialised;      // the environment has been read, or a test has taken over
-bool script_in_force;  // a script governs the run, so commands are answered here unless spawn
-script current;        // the script being played
-size_t next_step;      // the timeline's cursor into current.steps
-int polls_answered;    // status calls the mouse line at next_step has answered so far
-bool started;          // the lines before the first mouse line have run
+bool initialised;       // the environment has been read, or a test has taken over
+bool script_in_force;   // a script governs the run, so commands are answered here unless spawn
+script current;         // the script being played
+size_t next_step;       // the timeline's cursor into current.steps
+int polls_answered;     // status calls the mouse line at next_step has answered so far
+bool started;           // the lines before the first mouse line have run
+size_t memory_queries;  // farcoreleft queries answered from the script's figures so far
 
 // Ends the run before anything else happens: a test whose script cannot be read must fail
 // plainly, not run on with half its input.
@@ -42,6 +44,7 @@ void apply_options() {
 void use_script(script loaded) {
   current = std::move(loaded);
   next_step = 0;
+  memory_queries = 0;
   polls_answered = 0;
   started = false;
   script_in_force = true;
@@ -217,8 +220,10 @@ bool backend_run_command(const char* /*line*/, int* status) {
 
 bool backend_free_memory(uint32_t* bytes) {
   ensure_initialised();
-  if (!current.options.free_memory) return false;
-  *bytes = *current.options.free_memory;
+  const std::vector<uint32_t>& figures = current.options.free_memory;
+  if (figures.empty()) return false;
+  *bytes = figures[std::min(memory_queries, figures.size() - 1)];
+  ++memory_queries;
   return true;
 }
 
@@ -252,7 +257,9 @@ void headless_set_graphics_failure(std::optional<std::string> reason) {
 
 void headless_set_free_memory(std::optional<uint32_t> bytes) {
   ensure_initialised();
-  current.options.free_memory = bytes;
+  current.options.free_memory.clear();
+  if (bytes) current.options.free_memory.push_back(*bytes);
+  memory_queries = 0;
 }
 
 void headless_set_spawn(bool spawn) {

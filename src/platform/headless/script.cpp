@@ -103,9 +103,13 @@ bool parse_script(const std::string& text, script* out, std::string* error) {
       std::string reason = rest_of_line(line);
       parsed.options.graphics_failure = reason.empty() ? "scripted failure" : reason;
     } else if (command == "memory") {
-      if (args != 1 || !parse_number(words[1], 0, 4294967295LL, &n))
-        return fail("memory takes a number of bytes from 0 to 4294967295");
-      parsed.options.free_memory = static_cast<uint32_t>(n);
+      if (args < 1) return fail("memory takes numbers of bytes from 0 to 4294967295");
+      parsed.options.free_memory.clear();
+      for (size_t i = 1; i < words.size(); ++i) {
+        if (!parse_number(words[i], 0, 4294967295LL, &n))
+          return fail("memory takes numbers of bytes from 0 to 4294967295");
+        parsed.options.free_memory.push_back(static_cast<uint32_t>(n));
+      }
     } else if (command == "spawn") {
       if (args != 0) return fail("spawn takes nothing");
       parsed.options.spawn = true;

@@ -8,9 +8,9 @@
 //   close                         the window is closed: the program ends with status 1
 //   nomouse                       the mouse reset reports no mouse
 //   graphfail [TEXT]              initgraph fails, with TEXT as the backend's reason
-//   memory N                      farcoreleft reports N
-//   spawn                         commands really run
-//   nosound                       commands are not run and report -1 (player missing)
+//   memory N [N ...]              farcoreleft reports N; with several, each query the next, the last
+//   repeating spawn                         commands really run nosound                       commands are
+//   not run and report -1 (player missing)
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -35,7 +35,7 @@ struct script_step {
 struct script_options {
   bool mouse_present = true;
   std::optional<std::string> graphics_failure;  // the reason initgraph fails with
-  std::optional<uint32_t> free_memory;
+  std::vector<uint32_t> free_memory;            // farcoreleft's answers in turn; empty: the host's
   bool spawn = false;
   bool sound = true;  // without spawn: 0 (sound played) or -1 (player missing)
 };
