@@ -34,18 +34,6 @@ std::string lesson(int k) {
   return "mouse 1 " + std::to_string(24 * (k - 1) + 12) + " 470\nmouse 0 320 240\n";
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> read_lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Links to the shipped files of these names.
 std::vector<std::pair<std::string, fs::path>> shipped(const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, fs::path>> links;

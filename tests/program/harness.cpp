@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> read_lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The child: its own folder as working directory, no terminal on standard input (so a
 // text-mode key read can never wait on a person), output into files beside the folder.
 [[noreturn]] void exec_program(const fs::path& base) {
@@ -162,4 +150,16 @@ bool shows_graphics_failure(const std::string& output, const std::string& reason
   const std::string reason = output.substr(head.size(), output.size() - head.size() - tail.size());
   return !reason.empty() && reason.find('\n') == std::string::npos &&
          reason.find(reason_part) != std::string::npos;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }

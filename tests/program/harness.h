@@ -51,3 +51,7 @@ bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix
 // True when the console shows the graphics start-up failure exactly: the mouse status "-1",
 // then "InitGraph> " with a one-line reason holding `reason_part`, then the halt prompt.
 bool shows_graphics_failure(const std::string& output, const std::string& reason_part = "");
+
+// A file's whole text, and its lines: the console, trace and logs a run leaves.
+std::string read_text(const std::string& path);
+std::vector<std::string> read_lines(const std::string& path);
