@@ -11,7 +11,7 @@ need_program lettrino
 need_tools Xvfb xdotool xdpyinfo import awk
 
 start_xvfb
-cd "$bench_source/assets"
+cd "$bench_source/assets/en-US"
 "$build/lettrino" >/dev/null 2>"$work/stderr.log" &
 pid=$!
 bench_pids+=($pid)

@@ -14,7 +14,7 @@ need_program lettrino
 need_program plany
 need_tools Xvfb xdotool xdpyinfo soxi awk
 
-cd "$bench_source/assets"
+cd "$bench_source/assets/en-US"
 cues=(and.wav)
 for letter in {a..z}; do cues+=("${letter}1.wav"); done
 sound_s=$(soxi -D "${cues[@]}" | awk '{s += $1} END {printf "%.4f", s}')

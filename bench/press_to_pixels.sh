@@ -19,7 +19,7 @@ need_tools Xvfb xdotool xdpyinfo import awk
 
 start_xvfb
 program=$(silent_program)
-cd "$bench_source/assets"
+cd "$bench_source/assets/en-US"
 LETTRINO_BENCH_EVENTS=1 "$program" >/dev/null 2>"$work/events.log" &
 bench_pids+=($!)
 reach_board 60

@@ -9,4 +9,4 @@ build=${1:-$here/build}
 lessons=${SOAK_LESSONS:-10000}
 
 cmake --build "$build" --target lettrino-soak >/dev/null
-exec "$build/lettrino-soak" "$lessons" "$here/assets"
+exec "$build/lettrino-soak" "$lessons" "$here/assets/en-US"

@@ -37,7 +37,7 @@ measure() { # LABEL
 }
 
 start_xvfb
-cd "$bench_source/assets"
+cd "$bench_source/assets/en-US"
 measure "bare Xvfb"
 if start_window_manager; then
   measure "Xvfb with openbox"

@@ -109,7 +109,7 @@ if [ "$status" -eq 0 ]; then
     echo "key 27"
     echo "mouse 0 320 240"
   } >"$run/script"
-  (cd "$here/assets" && LETTRINO_SCRIPT="$run/script" LETTRINO_TRACE="$run/trace" \
+  (cd "$here/assets/en-US" && LETTRINO_SCRIPT="$run/script" LETTRINO_TRACE="$run/trace" \
     valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
     --errors-for-leak-kinds=definite,indirect,possible --log-file="$run/valgrind.log" \
     "$plain_build/lettrino-headless" >/dev/null)
@@ -126,7 +126,7 @@ if [ "$status" -eq 0 ]; then
 
   # 4. The soak.
   step "soak: $soak_lessons lessons"
-  "$plain_build/lettrino-soak" "$soak_lessons" "$here/assets" 2>&1 | tee "$plain_build/soak.log"
+  "$plain_build/lettrino-soak" "$soak_lessons" "$here/assets/en-US" 2>&1 | tee "$plain_build/soak.log"
   status=${PIPESTATUS[0]}
   record "soak" "$status" "$(grep -E 'descriptors|resident|run more' "$plain_build/soak.log" | sed 's/^soak: //' | paste -sd ';')"
 fi

@@ -4,5 +4,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"
-cd "$here/assets"
+cd "$here/assets/en-US"
 exec "$here/build/lettrino"

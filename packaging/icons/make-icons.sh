@@ -5,7 +5,7 @@
 # Usage: packaging/icons/make-icons.sh   (needs ImageMagick)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-source_icon=$here/../../assets/a1.ico
+source_icon=$here/../../assets/en-US/a1.ico
 for size in 32 64 128 256; do
   convert "$source_icon" -filter point -scale "$((size * 100 / 32))%" \
     -strip -define png:exclude-chunks=date,time "$here/lettrino-$size.png"

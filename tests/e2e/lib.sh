@@ -90,7 +90,7 @@ prepare_run() { # [DATA_DIR]
   cp "$build/lettrino" "$work/bin/"
   write_player "$work/bin/plany"
   : >"$work/cues.log"
-  cp -r "${1:-$source_dir/assets}"/. "$work/data/"
+  cp -r "${1:-$source_dir/assets/en-US}"/. "$work/data/"
 }
 
 # What start_app runs, and in which folder: by default the copied program in the data

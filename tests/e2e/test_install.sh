@@ -23,11 +23,11 @@ for size in 32 64 128 256; do
     fail "the ${size}x$size icon has another size"
 done
 # The data set exactly as shipped; no installed text (launcher, entries) names the build folder.
-(cd "$source_dir/assets" && ls -- *.ico *.bmp *.wav) >"$work/shipped.txt"
-(cd "$installed/share/lettrino" && ls) >"$work/installed-data.txt"
+(cd "$source_dir/assets/en-US" && ls -- *.ico *.bmp *.wav manifest.tsv) >"$work/shipped.txt"
+(cd "$installed/share/lettrino/en-US" && ls) >"$work/installed-data.txt"
 diff "$work/shipped.txt" "$work/installed-data.txt" >/dev/null || fail "installed data differ: $(diff "$work/shipped.txt" "$work/installed-data.txt" | head)"
 while read -r f; do
-  cmp -s "$source_dir/assets/$f" "$installed/share/lettrino/$f" || fail "share/lettrino/$f differs from assets/$f"
+  cmp -s "$source_dir/assets/en-US/$f" "$installed/share/lettrino/en-US/$f" || fail "share/lettrino/en-US/$f differs from assets/en-US/$f"
 done <"$work/shipped.txt"
 grep -rlI "$build" "$installed" && fail "installed text files name the build folder"
 # The installed player itself runs: a missing file ends it at once with a failure.
@@ -51,7 +51,7 @@ mouse 1 $b $cell_y
 mouse 0 $b $cell_y
 snap $work/lesson-b.png pointer
 key 27
-mouse 0 $b $cell_y" "$installed/share/lettrino"
+mouse 0 $b $cell_y" "$installed/share/lettrino/en-US"
 
 start_x
 reach_board 560 200

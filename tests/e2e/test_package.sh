@@ -48,7 +48,7 @@ headless_run "$(pass_title_script 560 200)
 mouse 0 560 200
 snap $work/board.png pointer
 key 27
-mouse 0 560 200" /usr/share/lettrino
+mouse 0 560 200" /usr/share/lettrino/en-US
 start_x
 start_app
 window_id >/dev/null
