@@ -33,23 +33,23 @@ need_program() { # NAME: the build folder's executable
   [ -x "$build/$1" ] || { echo "no $build/$1: build first" >&2; exit 1; }
 }
 
-# A display of our own between :150 and :170 (the end-to-end tests use lower numbers),
-# 24 bits deep: an 8-bit screen makes SDL's window surface fail.
+# A display of our own, 24 bits deep: an 8-bit screen makes SDL's window surface fail.
+# Xvfb picks a free display number itself (-displayfd), so runs side by side never collide.
 start_xvfb() {
-  local n
-  for n in $(seq 150 170); do
-    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    Xvfb :$n -screen 0 "${screen_size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    bench_pids+=($!)
-    export DISPLAY=:$n
-    for _ in $(seq 100); do
+  local n=""
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  bench_pids+=($!)
+  for _ in $(seq 200); do
+    n=$(cat "$work/xvfb.display" 2>/dev/null || true)
+    if [ -n "$n" ]; then
+      export DISPLAY=:$n
       if xdpyinfo >/dev/null 2>&1; then
         [ "${BENCH_WM:-0}" = 0 ] || start_window_manager || exit 1
         return 0
       fi
-      kill -0 "${bench_pids[-1]}" 2>/dev/null || break
-      sleep 0.05
-    done
+    fi
+    kill -0 "${bench_pids[-1]}" 2>/dev/null || break
+    sleep 0.05
   done
   echo "no X server could be started" >&2
   exit 1

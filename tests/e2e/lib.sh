@@ -48,21 +48,22 @@ fail() {
 note() { echo "e2e $test_name: $*"; }
 
 # A 640 x 480 screen, so that the full-screen picture maps one to one onto screen pixels.
-# 24 bits: an 8-bit screen makes renderer creation fail.
+# 24 bits: an 8-bit screen makes renderer creation fail. Xvfb picks a free display number
+# itself (-displayfd), so test runs side by side never share or steal a server.
 start_x() {
-  local n
-  for n in $(seq 90 140); do
-    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    Xvfb :$n -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=:$n
-    for _ in $(seq 100); do
+  local n=""
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    n=$(cat "$work/xvfb.display" 2>/dev/null || true)
+    if [ -n "$n" ]; then
+      export DISPLAY=:$n
       xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
   done
-  fail "no X server could be started"
+  fail "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
 }
 
 # The logging player: each cue's words go to cues.log, its pid and words to players.log.
