@@ -4,24 +4,43 @@
 #include "screens/text.h"
 #include "shared/shared.h"
 
+const letter_bar_parts letter_bar = {
+    .outline = {0, 456, 624, 479},
+    .cell_width = 24,
+    .cells = 26,
+    .letter_left = 6,
+    .letter_row = 452,
+    .first_letter = 'A',
+    .letter_size = 8,
+    .colour = 15,
+};
+
+const picture_frame_parts picture_frame = {
+    .outline = {159, 59, 441, 342},
+    .inside = {160, 60, 440, 341},
+    .colour = 14,
+};
+
 void draw_board() {
   clearviewport();
-  setcolor(15);
 
-  // The letter bar: 26 cells of 24 pixels along the bottom edge, bounded by 27 dividers.
-  rectangle(0, 456, 624, 479);
-  for (int x = 0; x <= 624; x += 24) line(x, 456, x, 479);
-
-  settextstyle(SMALL_FONT, HORIZ_DIR, 8);
-  for (int k = 0; k < 26; ++k) {
-    text_y = 452;
-    text_x = static_cast<int16_t>(6 + 24 * k);
-    text_at(text_x, text_y, "%c", 'A' + k);
+  const screen_area& outline = letter_bar.outline;
+  setcolor(letter_bar.colour);
+  rectangle(outline.left, outline.top, outline.right, outline.bottom);
+  for (int k = 0; k <= letter_bar.cells; ++k) {
+    const int divider = outline.left + letter_bar.cell_width * k;
+    line(divider, outline.top, divider, outline.bottom);
+  }
+  settextstyle(SMALL_FONT, HORIZ_DIR, letter_bar.letter_size);
+  for (int k = 0; k < letter_bar.cells; ++k) {
+    text_y = letter_bar.letter_row;
+    text_x = static_cast<int16_t>(outline.left + letter_bar.cell_width * k + letter_bar.letter_left);
+    text_at(text_x, text_y, "%c", letter_bar.first_letter + k);
   }
 
   draw_frame();
 
-  // Both lines take colour 14, which draw_frame leaves current.
+  // Both lines take the frame's colour, which draw_frame leaves current.
   settextstyle(SMALL_FONT, HORIZ_DIR, 7);
   text_x = 100;
   text_y = 360;
@@ -32,8 +51,9 @@ void draw_board() {
 }
 
 void draw_frame() {
-  setcolor(14);
-  rectangle(159, 59, 441, 342);
+  const screen_area& outline = picture_frame.outline;
+  setcolor(picture_frame.colour);
+  rectangle(outline.left, outline.top, outline.right, outline.bottom);
 }
 
 void clear_picture_area() {
@@ -41,7 +61,8 @@ void clear_picture_area() {
   // from inside, as the board was first designed, would keep every colour-14 pixel of a
   // picture (and what it encloses), and would escape through a frame line that a large
   // image overdrew and wipe the letter bar.
+  const screen_area& inside = picture_frame.inside;
   setfillstyle(SOLID_FILL, 0);
   setcolor(0);
-  bar(160, 60, 440, 341);
+  bar(inside.left, inside.top, inside.right, inside.bottom);
 }

@@ -8,6 +8,7 @@ int16_t icon_y;
 int16_t picture_x;
 int16_t picture_y;
 FILE* image_stream;
+screen_area image_clip = whole_screen;
 
 int16_t text_x;
 int16_t text_y;

@@ -12,6 +12,15 @@ extern int16_t picture_x;       // column of a picture's left edge
 extern int16_t picture_y;       // a picture's top row is drawn one row above it
 extern FILE* image_stream;      // the one image file open at a time, inside one renderer call
 
+// A rectangle of screen pixels, its edges included.
+struct screen_area {
+  int16_t left, top, right, bottom;
+};
+constexpr screen_area whole_screen = {0, 0, 639, 479};
+// Where the renderers may plot: the whole screen, except while a lesson keeps its icons and
+// picture inside the picture area.
+extern screen_area image_clip;
+
 // Text cursor of text_at: the top-left corner of the next line.
 extern int16_t text_x;
 extern int16_t text_y;
