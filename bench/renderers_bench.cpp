@@ -1,18 +1,27 @@
 // The icon and picture renderers on the headless backend, with their files in the page
-// cache: time per pixel for one 32 x 32 icon and one 200 x 200 picture, and the images of a
-// whole lesson (the ring of 29 icons and the picture). Each figure includes opening,
-// reading and closing the file; the picture's includes its free-memory query, which reads
-// the host's figures (/proc) as the real program does.
+// cache: time per pixel for one 32 x 32 icon and one 200 x 200 picture, the images of a
+// whole lesson (the ring of 29 icons and the picture), and whole lessons with the shipped
+// files against lessons with a hostile file in a sparse 16 GiB file (an icon offset or colour
+// count near 4 GiB, a picture's pixel offset near 4 GiB, a 32767 x 32767 picture): those
+// should cost no more than twice a normal lesson. Each figure includes opening, reading and
+// closing the files; the picture's includes its free-memory query, which reads the host's
+// figures (/proc) as the real program does, except in whole lessons, where the stand answers.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
+#include "lessons/lesson.h"
 #include "pictures/icon.h"
 #include "pictures/picture.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "screens/board.h"
 #include "shared/shared.h"
 
 namespace {
@@ -93,5 +102,71 @@ void BM_lesson_images(benchmark::State& state) {
   state.SetLabel("29 icons and a picture");
 }
 BENCHMARK(BM_lesson_images)->Unit(benchmark::kMicrosecond);
+
+// Whole lessons of a, run as a click runs them, in a folder holding a1.ico and apple.bmp:
+// the shipped ones, or one of them replaced by a hostile file.
+namespace fs = std::filesystem;
+
+struct lesson_files {
+  const char* label;
+  const char* hostile;  // "a1.ico", "apple.bmp" or none
+  size_t at;            // the 32-bit field the hostile file changes
+  uint32_t value;
+};
+
+const lesson_files lesson_cases[] = {
+    {"shipped files", nullptr, 0, 0},
+    {"icon offset near 4 GiB, 16 GiB file", "a1.ico", 18, 0xFFFFFFF0u},
+    {"icon colour count 2^32 - 1, 16 GiB file", "a1.ico", 22 + 32, 0xFFFFFFFFu},
+    {"picture pixel offset near 4 GiB, 16 GiB file", "apple.bmp", 10, 0xFFFFFFF0u},
+    {"picture 32767 x 32767, 16 GiB file", "apple.bmp", 18, 32767},
+};
+
+// A folder of its own per case, made once, under one folder removed at exit.
+std::string lessons_folder;
+
+std::string lesson_folder(const lesson_files& files) {
+  if (lessons_folder.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "lettrino-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    lessons_folder = pattern;
+    std::atexit([] { fs::remove_all(lessons_folder); });
+  }
+  const fs::path base = lessons_folder;
+  const fs::path folder = base / files.label;
+  if (fs::exists(folder)) return folder.string();
+  fs::create_directories(folder);
+  for (const char* name : {"a1.ico", "apple.bmp"}) {
+    const fs::path shipped = fs::path(ASSETS_DIR) / name;
+    if (files.hostile == nullptr || std::string(name) != files.hostile) {
+      fs::create_symlink(shipped, folder / name);
+      continue;
+    }
+    std::ifstream in(shipped, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int i = 0; i < 4; ++i) bytes[files.at + i] = static_cast<char>(files.value >> (8 * i));
+    if (files.at == 18 && std::string(name) == "apple.bmp")  // and the height too
+      for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(files.value >> (8 * i));
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    if (truncate((folder / name).c_str(), off_t{16} << 30) != 0) std::abort();
+  }
+  return folder.string();
+}
+
+void BM_lesson(benchmark::State& state) {
+  const lesson_files& files = lesson_cases[state.range(0)];
+  if (!open_screen(state, {lesson_icon, lesson_picture})) return;
+  const fs::path previous = fs::current_path();
+  fs::current_path(lesson_folder(files));
+  headless_set_free_memory(4000000000u);  // the 32767 x 32767 picture passes its memory check
+  draw_board();
+  for (auto _ : state) {
+    run_lesson(1);
+    headless_clear_trace();  // the stand logs every open and cue
+  }
+  fs::current_path(previous);
+  state.SetLabel(files.label);
+}
+BENCHMARK(BM_lesson)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

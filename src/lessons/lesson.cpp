@@ -43,6 +43,9 @@ void run_lesson(int16_t letter_index) {
   if (letter_index < 1 || letter_index > letter_count) return;
   const lesson_row& row = lesson_table[letter_index - 1];
 
+  // Whatever size the files are, the ring and the picture stay inside the picture area and
+  // leave the frame, the instructions and the letter bar as the board drew them.
+  image_clip = picture_frame.inside;
   clear_picture_area();
   image_name = row.icon_file;
   draw_ring();
@@ -52,5 +55,6 @@ void run_lesson(int16_t letter_index) {
   picture_y = 100;
   image_name = row.picture_file;
   show_picture();
+  image_clip = whole_screen;
   play_sound(row.word_cue);
 }

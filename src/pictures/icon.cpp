@@ -1,61 +1,46 @@
 #include "pictures/icon.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "pictures/display_palette.h"
 #include "pictures/image_file.h"
-#include "platform/files.h"
+#include "pictures/image_headers.h"
 #include "shared/shared.h"
 
 namespace {
 
-constexpr size_t directory_size = 6;  // idReserved, idType, idCount
-constexpr size_t entry_size = 16;     // one directory entry
-constexpr size_t bitmap_header_size = 40;
-const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Reads the directory and the first image's bitmap header, checks that the image is one
-// this renderer can draw as stored, and leaves the read position on its colour bitmap.
-// The header is authoritative for the layout; the directory entry must agree with it, so
-// an entry width or height of 0 (which the format reads as 256) draws nothing.
+// Reads the directory, its first entry and that image's bitmap header, and leaves the read
+// position on the image's colour bitmap. The entry gives the size (a width or height of 0,
+// which the format reads as 256, draws nothing). Of the rest only what a read depends on
+// is tested: the offsets, the bit depth, the compression, the colour count, and that all
+// the bitmap's rows lie inside the file. The directory's type and count and the bitmap
+// header's width and height (often the colour bitmap and the mask together) are not.
 bool read_icon_image(int32_t* width, int32_t* height) {
-  unsigned char directory[directory_size + entry_size];
-  if (!read_block(directory, sizeof directory)) return false;
-  const uint16_t image_count = le16(directory + 4);
-  if (le16(directory) != 0 || le16(directory + 2) != 1 || image_count == 0) return false;
-  const unsigned char* entry = directory + directory_size;
-  const int32_t entry_width = entry[0];
-  const int32_t entry_height = entry[1];
-  const uint32_t image_offset = le32(entry + 12);
-  if (image_offset < directory_size + entry_size * image_count) return false;
+  icon_directory directory;
+  icon_directory_entry entry;
+  if (!read_header(directory) || !read_header(entry)) return false;
+  if (entry.bWidth == 0 || entry.bHeight == 0) return false;
 
-  unsigned char header[bitmap_header_size];
-  if (!skip_bytes(image_offset - sizeof directory) || !read_block(header, sizeof header)) return false;
-  if (memcmp(header, png_signature, sizeof png_signature) == 0) return false;
-  const uint32_t header_size = le32(header);
-  const int32_t bitmap_width = le32_signed(header + 4);
-  const int32_t bitmap_height = le32_signed(header + 8);  // the colour bitmap and the mask together
-  const uint16_t bit_count = le16(header + 14);
-  const uint32_t compression = le32(header + 16);
-  const uint32_t colours_used = le32(header + 32);
-  if (header_size < bitmap_header_size || bit_count != 4 || compression != 0) return false;
-  if (bitmap_width != entry_width || bitmap_height != 2 * entry_height) return false;
-
-  const uint64_t colour_count = colours_used != 0 ? colours_used : 16;
-  if (!skip_bytes(header_size - sizeof header + 4 * colour_count)) return false;
-  *width = entry_width;
-  *height = entry_height;
+  bitmap_info_header bitmap;
+  const uint64_t image = entry.dwImageOffset;
+  if (!move_to(image) || !read_header(bitmap)) return false;
+  if (bitmap.biSize < bitmap_info_header_size || bitmap.biBitCount != 4 || bitmap.biCompression != 0)
+    return false;
+  if (bitmap.biClrUsed > 16) return false;
+  const uint64_t colours = bitmap.biClrUsed != 0 ? bitmap.biClrUsed : 16;
+  if (!move_to(image + bitmap.biSize + 4 * colours)) return false;  // past the colour table
+  if (!bytes_left(entry.bHeight * row_bytes(entry.bWidth))) return false;
+  *width = entry.bWidth;
+  *height = entry.bHeight;
   return true;
 }
 
 }  // namespace
 
 void show_icon() {
-  image_stream = open_data_file(image_name);
   int32_t width = 0;
   int32_t height = 0;
-  const bool drawable = image_stream != nullptr && read_icon_image(&width, &height);
+  const bool drawable = open_image() && read_icon_image(&width, &height);
   // Installed for every icon, also one that draws nothing: callers count on the palette.
   setallpalette(&display_palette);
   if (drawable) {

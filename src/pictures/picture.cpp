@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "pictures/image_file.h"
-#include "platform/files.h"
+#include "pictures/image_headers.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -14,37 +14,32 @@
 
 namespace {
 
-constexpr size_t file_header_size = 14;
-constexpr size_t info_header_size = 40;
-
 struct picture_layout {
   int32_t width;
   int32_t height;  // rows, whichever way they are stored
   bool top_down;   // a negative biHeight: the first row in the file is the top one
 };
 
-// Reads both headers into local blocks (nothing is kept from an earlier picture), checks
-// that the file is an uncompressed 4-bit picture that 16-bit coordinates can place, and
-// moves the read position to the pixel data.
+// Reads both headers (nothing is kept from an earlier picture), checks that the file is an
+// uncompressed 4-bit picture that 16-bit coordinates can place and whose pixel array lies
+// wholly inside the file, and moves the read position to that array.
 bool read_picture_layout(picture_layout* layout) {
-  unsigned char header[file_header_size + info_header_size];
-  if (!read_block(header, sizeof header)) return false;
-  const unsigned char* info = header + file_header_size;
-  const uint32_t pixel_offset = le32(header + 10);
-  const uint32_t info_size = le32(info);
-  const int64_t width = le32_signed(info + 4);
-  const int64_t stored_height = le32_signed(info + 8);
-  const uint16_t bit_count = le16(info + 14);
-  const uint32_t compression = le32(info + 16);
-  if (header[0] != 'B' || header[1] != 'M') return false;
-  if (info_size < info_header_size || bit_count != 4 || compression != 0) return false;
-  const int64_t height = std::llabs(stored_height);
+  bitmap_file_header file;
+  bitmap_info_header info;
+  if (!read_header(file) || !read_header(info)) return false;
+  if (file.bfType != ('B' | 'M' << 8)) return false;
+  if (info.biSize < bitmap_info_header_size || info.biBitCount != 4 || info.biCompression != 0) return false;
+  if (info.biClrUsed > 16) return false;
+  const int64_t width = info.biWidth;
+  const int64_t height = std::llabs(int64_t{info.biHeight});
   if (width < 1 || width > largest_image_side || height < 1 || height > largest_image_side) return false;
-  if (pixel_offset < file_header_size + uint64_t{info_size} || !skip_bytes(pixel_offset - sizeof header))
+  // The colour table lies between the headers and the pixel array; it is passed, not read.
+  if (file.bfOffBits < bitmap_file_header_size + uint64_t{info.biSize} || !move_to(file.bfOffBits))
     return false;
+  if (!bytes_left(height * row_bytes(static_cast<int32_t>(width)))) return false;
   layout->width = static_cast<int32_t>(width);
   layout->height = static_cast<int32_t>(height);
-  layout->top_down = stored_height < 0;
+  layout->top_down = info.biHeight < 0;
   return true;
 }
 
@@ -72,8 +67,7 @@ void check_memory(uint64_t pixels) {
 }  // namespace
 
 void show_picture() {
-  image_stream = open_data_file(image_name);
-  if (image_stream == nullptr) return;
+  if (!open_image()) return;
   picture_layout layout{};
   if (read_picture_layout(&layout)) {
     check_memory(uint64_t{static_cast<uint32_t>(layout.width)} * static_cast<uint32_t>(layout.height));

@@ -64,9 +64,15 @@ void fuzz_stand_load(const uint8_t* data, size_t size) {
 void fuzz_stand_check(size_t size) {
   fuzz_require(image_stream == nullptr, "image_stream left open");
   fuzz_require(lowest_free_descriptor() == free_descriptor, "a file descriptor was left open");
-  fuzz_require(image_reads.after_end == 0, "read on after the end of the file");
-  fuzz_require(image_reads.bytes <= size, "delivered more bytes than the file holds");
-  fuzz_require(image_reads.calls <= size + image_reads.blocks + 1, "more reads than bytes plus headers");
+  fuzz_require(image_reads.ends == 0,
+               "a read met the end of the file: reads must be tested against its size");
+  fuzz_require(image_reads.backward == 0, "a seek moved backwards or failed");
+  fuzz_require(image_reads.bytes + image_reads.skipped <= size,
+               "read or passed more bytes than the file holds");
+  fuzz_require(image_reads.plots_outside == 0, "plotted outside image_clip or the screen");
+  const screen_area& clip = image_clip;
+  fuzz_require(image_reads.plots <= size_t(clip.right - clip.left + 1) * size_t(clip.bottom - clip.top + 1),
+               "plotted more pixels than the clip holds");
 }
 
 bool fuzz_ink_outside(int left, int top, int right, int bottom) {

@@ -11,9 +11,10 @@ void fuzz_stand_start();
 // The input as the file's whole content; image_name names it; an empty frame store and
 // palette; the read counts at zero.
 void fuzz_stand_load(const uint8_t* data, size_t size);
-// After a renderer call: the file is closed, no descriptor was left open, and the reads stayed
-// within the file: none after the end was met, at most one call per byte plus one per header
-// block and the one that met the end.
+// After a renderer call: the file is closed, no descriptor was left open, no read met the end
+// of the file (the renderer tests every read against the size opening learnt), the read
+// position only moved forward and never past the end (bytes read and seeked over together at
+// most the file's size), and every pixel plotted lay inside image_clip, each at most once.
 void fuzz_stand_check(size_t size);
 // Aborts with a message unless `condition`, so that libFuzzer saves the input.
 void fuzz_require(bool condition, const char* what);

@@ -281,22 +281,23 @@ TEST_F(FaultTest, EmptyFilesDirectoriesAndFifosNamedLikeImagesDrawNothingAndNeve
   }
 }
 
-// Sizes in the headers that no screen can hold, that wrap in 32 bits, or that are 0 or -1.
-// The memory check is made on the real product: only a placeable picture larger than the free
-// memory takes that way out, and it ends the program as designed.
+// Sizes in the headers that no screen can hold, that wrap in 32 bits, that are 0 or -1, or
+// whose rows the file does not hold (each file has 200 bytes of pixels). The memory check is
+// made on the real product: only a placeable picture larger than the free memory takes that
+// way out, and it ends the program as designed.
 TEST_F(FaultTest, AbsurdPictureSizesDrawNothingOrEndOnlyThroughTheMemoryCheck) {
   struct Case {
     const char* what;
     int32_t width, height;
     const char* memory;  // the free memory the stand reports
-    enum { nothing, one_row, some, memory_exit } outcome;
+    enum { nothing, one_row, memory_exit } outcome;
   };
   const Case cases[] = {
       {"width 0", 0, 10, "4000000000", Case::nothing},
       {"height 0", 10, 0, "4000000000", Case::nothing},
       {"width -1", -1, 10, "4000000000", Case::nothing},
       {"height -1: one row stored top down", 10, -1, "4000000000", Case::one_row},
-      {"width 32767", 32767, 10, "4000000000", Case::some},
+      {"width 32767: a row is longer than the file", 32767, 10, "4000000000", Case::nothing},
       {"height 32767: the rows in the file all lie below the screen", 10, 32767, "4000000000", Case::nothing},
       {"width 70000", 70000, 10, "4000000000", Case::nothing},
       {"height 70000", 10, 70000, "4000000000", Case::nothing},
@@ -304,8 +305,8 @@ TEST_F(FaultTest, AbsurdPictureSizesDrawNothingOrEndOnlyThroughTheMemoryCheck) {
       {"65536 x 65537: past 2^32, wraps to 65536", 65536, 65537, "4000000000", Case::nothing},
       {"65536 x 65536: wraps to 0", 65536, 65536, "4000000000", Case::nothing},
       {"-65536 x -65536", -65536, -65536, "4000000000", Case::nothing},
-      {"32767 x 32767 and little memory", 32767, 32767, "1000000", Case::memory_exit},
-      {"32767 x -32767 and little memory", 32767, -32767, "1000000", Case::memory_exit},
+      {"10 x 20 and less memory than pixels", 10, 20, "200", Case::memory_exit},
+      {"10 x -20 and less memory than pixels", 10, -20, "200", Case::memory_exit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,10 +336,8 @@ TEST_F(FaultTest, AbsurdPictureSizesDrawNothingOrEndOnlyThroughTheMemoryCheck) {
       }
     if (c.outcome == Case::nothing) {
       EXPECT_EQ(red, 0);
-    } else if (c.outcome == Case::one_row) {
-      EXPECT_EQ(red_on_row_99, 10) << "the single row, 10 pixels from column 200";
     } else {
-      EXPECT_GT(red, 0);
+      EXPECT_EQ(red_on_row_99, 10) << "the single row, 10 pixels from column 200";
     }
   }
 }
@@ -357,12 +356,8 @@ TEST_F(FaultTest, AbsurdIconSizesDrawNothing) {
       {"entry width 0", 6, 1, 0},
       {"entry height 0", 7, 1, 0},
       {"entry width 255 (-1 as a signed byte)", 6, 1, 255},
-      {"header width -1", header + 4, 4, 0xFFFFFFFF},
-      {"header height 0", header + 8, 4, 0},
-      {"header height -1", header + 8, 4, 0xFFFFFFFF},
-      {"header width 32767", header + 4, 4, 32767},
-      {"header height 70000", header + 8, 4, 70000},
-      {"header width 65536", header + 4, 4, 65536},
+      {"header size 70000", header, 4, 70000},
+      {"header colour count 17", header + 32, 4, 17},
       {"image offset past the end", 18, 4, 0xFFFFFFF0},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,18 +74,21 @@ program_run ProgramTest::run(const std::string& script, const run_options& optio
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
   int raw = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t done = waitpid(pid, &raw, WNOHANG);
+    pid_t done = wait4(pid, &raw, WNOHANG, &usage);
     if (done == pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &raw, 0);
+      wait4(pid, &raw, 0, &usage);
       result.timed_out = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!result.timed_out && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.output = read_text(base / "stdout");
   result.errors = read_text(base / "stderr");
   result.trace = read_lines(base / "trace");

@@ -13,6 +13,7 @@
 struct program_run {
   int status = -1;         // the exit status; -1 when it ended by a signal or was stopped
   bool timed_out = false;  // it ran past its time and was killed
+  double cpu_seconds = 0;  // processor time it used, user and system: its work, whatever the load
   std::string output;      // standard output (the console)
   std::string errors;      // standard error
   std::vector<std::string> trace;

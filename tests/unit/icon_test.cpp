@@ -1,5 +1,6 @@
-// show_icon over the frame store: ImageMagick's icons drawn as stored at the icon's place,
-// the display palette installed every time, and bad or missing files drawing nothing.
+// show_icon over the frame store: ImageMagick's icons drawn as stored at the icon's place and
+// inside the clip, the display palette installed every time, and bad, cut or missing files
+// drawing nothing.
 #include "pictures/icon.h"
 
 #include <gtest/gtest.h>
@@ -127,14 +128,67 @@ TEST_F(ShowIcon, FindsTheBitmapAfterTheHeadersOwnSizeAndColourCount) {
   }
 }
 
-// Colour data that ends early: the pixels in the file are drawn, nothing for the rest.
-TEST_F(ShowIcon, StopsWhereTheColourBitmapEnds) {
-  bytes file = read_file(fixture("shape13.ico"));
-  const size_t bitmap = ico_colour_table(file) + 16 * 4;
-  file.resize(bitmap + 2 * 8 + 3);  // rows of 8 bytes: two rows and 6 pixels of the third
-  draw(write_scratch("cut.ico", file));
-  EXPECT_TRUE(frame_shows_shape(file, ico_colour_table(file), 13, 6, 100, 202, 2 * 13 + 6));
-  EXPECT_TRUE(display_palette_installed());
+// Fields that no read depends on are not tested: a cursor's type, a count of 0, a reserved
+// byte set, and any width or height in the bitmap header (the colour bitmap's own height,
+// not doubled for the mask, or nonsense) all draw the icon as its directory entry sizes it.
+// Nor is the mask, which is never read. shape8.ico: directory 0-5, entry 6-21, bitmap
+// header 22-61 (width 26, height 30), colour bitmap 126-149, mask 150-173.
+TEST_F(ShowIcon, DrawsWhatNoReadDependsOnAsTheEntrySaysWhateverItHolds) {
+  struct variant {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int bytes;
+  };
+  const variant variants[] = {
+      {"idType 2, a cursor", 2, 2, 2}, {"idCount 0", 4, 0, 2},
+      {"idReserved set", 0, 1, 2},     {"biHeight the icon's height, 6", 30, 6, 4},
+      {"biHeight 0", 30, 0, 4},        {"biHeight -1", 30, 0xFFFFFFFF, 4},
+      {"biWidth 32767", 26, 32767, 4}, {"biWidth 65536", 26, 65536, 4},
+  };
+  const bytes file = read_file(fixture("shape8.ico"));
+  for (const variant& v : variants) {
+    SCOPED_TRACE(v.what);
+    bytes changed = file;
+    for (int i = 0; i < v.bytes; ++i) changed[v.at + i] = static_cast<uint8_t>(v.value >> (8 * i));
+    fill_untouched();
+    draw(write_scratch("lenient.ico", changed));
+    EXPECT_TRUE(frame_shows_shape(file, ico_colour_table(file), 8, 6, 100, 202));
+  }
+  SCOPED_TRACE("no mask");
+  const bytes no_mask(file.begin(), file.begin() + 150);
+  fill_untouched();
+  draw(write_scratch("no_mask.ico", no_mask));
+  EXPECT_TRUE(frame_shows_shape(file, ico_colour_table(file), 8, 6, 100, 202));
+}
+
+// Only what lies inside image_clip is plotted, the rest of each row passed over: clips that
+// cut rows and columns (an odd first column splits a byte), that hold the icon whole, that
+// miss it, and an empty one.
+TEST_F(ShowIcon, PlotsOnlyInsideTheClip) {
+  const std::string path = fixture("shape13.ico");
+  draw(path);
+  uint8_t whole[screen_height][screen_width];
+  std::memcpy(whole, frame_store, sizeof whole);
+  const screen_area clips[] = {
+      {103, 204, 108, 206}, {101, 202, 111, 207}, {0, 0, 639, 479},
+      {120, 0, 639, 479},   {0, 0, 639, 201},     {105, 205, 104, 205},
+  };
+  for (const screen_area& clip : clips) {
+    SCOPED_TRACE(std::to_string(clip.left) + "," + std::to_string(clip.top) + " to " +
+                 std::to_string(clip.right) + "," + std::to_string(clip.bottom));
+    fill_untouched();
+    image_clip = clip;
+    draw(path);
+    image_clip = whole_screen;
+    long wrong = 0;
+    for (int y = 0; y < screen_height; ++y)
+      for (int x = 0; x < screen_width; ++x) {
+        const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+        wrong += frame_store[y][x] != (inside ? whole[y][x] : untouched);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 struct bad_icon {
@@ -151,8 +205,10 @@ inline void PrintTo(const bad_icon& c, std::ostream* out) {
 
 class ShowIconBad : public ShowIcon, public ::testing::WithParamInterface<bad_icon> {};
 
-// A file this renderer cannot draw as stored draws nothing, and the palette is still installed.
-// shape8.ico: directory 0-5, first entry 6-21 (image offset at 18), bitmap header 22-61.
+// A file this renderer cannot draw as stored, or whose offsets, colour table or colour bitmap
+// reach past its end, draws nothing, and the palette is still installed. shape8.ico:
+// directory 0-5, first entry 6-21 (image offset at 18), bitmap header 22-61 (colour count
+// at 54), colour table 62-125, colour bitmap 126-149.
 TEST_P(ShowIconBad, DrawsNothingButInstallsThePalette) {
   const bad_icon& c = GetParam();
   bytes file = read_file(fixture(c.file));
@@ -167,30 +223,34 @@ const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShowIconBad,
-    ::testing::Values(bad_icon{"eight_bit", "eight_bit.ico", {}},
-                      bad_icon{"reserved_set", "shape8.ico", {{0, 1}}},
-                      bad_icon{"cursor_type", "shape8.ico", {{2, 2}}},
-                      bad_icon{"no_images", "shape8.ico", {{4, 0}}},
-                      bad_icon{"width_byte_0_header_256", "shape8.ico", {{6, 0}, {26, 0}, {27, 1}}},
-                      bad_icon{"height_byte_0_header_256", "shape8.ico", {{7, 0}, {30, 0}, {31, 2}}},
-                      bad_icon{"entry_disagrees", "shape8.ico", {{6, 16}}},
-                      bad_icon{"offset_in_directory", "shape8.ico", {{18, 6}}},
-                      bad_icon{"offset_past_end", "shape8.ico", {{20, 1}}},
-                      bad_icon{"header_size_12", "shape8.ico", {{22, 12}}},
-                      bad_icon{"four_bits_claimed_eight", "shape8.ico", {{36, 8}}},
-                      bad_icon{"compressed", "shape8.ico", {{38, 2}}},
-                      bad_icon{"png_image",
-                               "shape8.ico",
-                               {{22, png[0]},
-                                {23, png[1]},
-                                {24, png[2]},
-                                {25, png[3]},
-                                {26, png[4]},
-                                {27, png[5]},
-                                {28, png[6]},
-                                {29, png[7]}}},
-                      bad_icon{"cut_in_directory", "shape8.ico", {}, 10},
-                      bad_icon{"cut_in_bitmap_header", "shape8.ico", {}, 40}),
+    ::testing::Values(
+        bad_icon{"eight_bit", "eight_bit.ico", {}},
+        bad_icon{"width_byte_0_header_256", "shape8.ico", {{6, 0}, {26, 0}, {27, 1}}},
+        bad_icon{"height_byte_0_header_256", "shape8.ico", {{7, 0}, {30, 0}, {31, 2}}},
+        bad_icon{"offset_in_directory", "shape8.ico", {{18, 6}}},
+        bad_icon{"offset_past_end", "shape8.ico", {{20, 1}}},
+        bad_icon{"offset_4_gib", "shape8.ico", {{18, 0xF0}, {19, 0xFF}, {20, 0xFF}, {21, 0xFF}}},
+        bad_icon{"header_size_12", "shape8.ico", {{22, 12}}},
+        bad_icon{"header_size_past_end", "shape8.ico", {{22, 0xF0}, {23, 0xFF}, {24, 0xFF}, {25, 0xFF}}},
+        bad_icon{"four_bits_claimed_eight", "shape8.ico", {{36, 8}}},
+        bad_icon{"compressed", "shape8.ico", {{38, 2}}},
+        bad_icon{"colour_count_17", "shape8.ico", {{54, 17}}},
+        bad_icon{"colour_count_4_billion", "shape8.ico", {{54, 0xFF}, {55, 0xFF}, {56, 0xFF}, {57, 0xFF}}},
+        bad_icon{"width_beyond_the_file", "shape8.ico", {{6, 64}}},
+        bad_icon{"cut_in_colour_table", "shape8.ico", {}, 100},
+        bad_icon{"cut_in_colour_bitmap", "shape8.ico", {}, 149},
+        bad_icon{"png_image",
+                 "shape8.ico",
+                 {{22, png[0]},
+                  {23, png[1]},
+                  {24, png[2]},
+                  {25, png[3]},
+                  {26, png[4]},
+                  {27, png[5]},
+                  {28, png[6]},
+                  {29, png[7]}}},
+        bad_icon{"cut_in_directory", "shape8.ico", {}, 10},
+        bad_icon{"cut_in_bitmap_header", "shape8.ico", {}, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Missing files, folders and FIFOs (whose opening must not block) draw nothing.

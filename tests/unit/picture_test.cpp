@@ -1,6 +1,6 @@
 // show_picture over the frame store: ImageMagick's pictures drawn as stored, either way up,
-// at the picture's place; the memory check with its messages and its exit; bad, cut and
-// missing files drawing nothing more than what they hold.
+// at the picture's place and inside the clip; the memory check with its messages and its
+// exit; bad, cut and missing files drawing nothing.
 #include "pictures/picture.h"
 
 #include <gtest/gtest.h>
@@ -108,16 +108,38 @@ TEST_F(ShowPicture, IgnoresTheFilesColourTable) {
   EXPECT_TRUE(frame_shows_shape(file, bmp_colour_table(file), 13, 5, 200, 99));
 }
 
-// Pixel data that ends early: the pixels in the file are drawn, nothing for the rest.
-TEST_F(ShowPicture, StopsWhereThePixelDataEnds) {
+// Only what lies inside image_clip is plotted, the rest of each row passed over, either way
+// up: clips that cut rows and columns (an odd first column splits a byte), that hold the
+// picture whole, that miss it, and an empty one.
+TEST_F(ShowPicture, PlotsOnlyInsideTheClipEitherWayUp) {
   const bytes file = read_file(fixture("shape13.bmp"));
+  const screen_area clips[] = {
+      {203, 100, 208, 101}, {201, 99, 211, 103}, {0, 0, 639, 479},
+      {0, 104, 639, 479},   {213, 0, 639, 479},  {205, 101, 204, 101},
+  };
   for (bool is_top_down : {false, true}) {
-    SCOPED_TRACE(is_top_down ? "top down" : "bottom up");
-    bytes cut = is_top_down ? top_down(file) : file;
-    cut.resize(le32(file, 10) + 2 * 8 + 3);  // rows of 8 bytes: two rows and 6 pixels of the third
+    const std::string path =
+        is_top_down ? write_scratch("clipped.bmp", top_down(file)) : fixture("shape13.bmp");
     fill_untouched();
-    draw(write_scratch("cut.bmp", cut));
-    EXPECT_TRUE(frame_shows_shape(file, bmp_colour_table(file), 13, 5, 200, 99, 2 * 13 + 6, is_top_down));
+    draw(path);
+    uint8_t whole[screen_height][screen_width];
+    std::memcpy(whole, frame_store, sizeof whole);
+    for (const screen_area& clip : clips) {
+      SCOPED_TRACE(std::string(is_top_down ? "top down, " : "bottom up, ") + std::to_string(clip.left) + "," +
+                   std::to_string(clip.top) + " to " + std::to_string(clip.right) + "," +
+                   std::to_string(clip.bottom));
+      fill_untouched();
+      image_clip = clip;
+      draw(path);
+      image_clip = whole_screen;
+      long wrong = 0;
+      for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) {
+          const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+          wrong += frame_store[y][x] != (inside ? whole[y][x] : untouched);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 
@@ -146,7 +168,8 @@ inline void PrintTo(const bad_picture& c, std::ostream* out) {
 
 class ShowPictureBad : public ShowPicture, public ::testing::WithParamInterface<bad_picture> {};
 
-// A file this renderer cannot draw as stored draws nothing and makes no memory check (the
+// A file this renderer cannot draw as stored, or whose pixel array reaches past its end,
+// draws nothing and makes no memory check (the
 // free amount is 0, so a check would end the run), after a good picture has been drawn, so
 // nothing of its headers can be left over.
 TEST_P(ShowPictureBad, DrawsNothingWithoutMemoryCheck) {
@@ -167,7 +190,8 @@ TEST_P(ShowPictureBad, DrawsNothingWithoutMemoryCheck) {
 }
 
 // shape8.bmp: signature 0, pixel offset 10, header size 14, width 18, height 22,
-// planes 26 and bit count 28, compression 30.
+// planes 26 and bit count 28, compression 30, colour count 46; 138 bytes, the pixel array's
+// 20 from 118.
 INSTANTIATE_TEST_SUITE_P(
     Files, ShowPictureBad,
     ::testing::Values(bad_picture{"eight_bit", "eight_bit.bmp", {}},
@@ -183,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_picture{"height_int_min", "shape8.bmp", {{22, 0x80000000u}}},
                       bad_picture{"huge_product", "shape8.bmp", {{18, 65536}, {22, 65536}}},
                       bad_picture{"pixels_inside_headers", "shape8.bmp", {{10, 20}}},
+                      bad_picture{"pixels_start_past_the_end", "shape8.bmp", {{10, 139}}},
+                      bad_picture{"pixels_start_at_4_gib", "shape8.bmp", {{10, 0xFFFFFFF0u}}},
+                      bad_picture{"pixels_end_past_the_end", "shape8.bmp", {{10, 119}}},
+                      bad_picture{"rows_past_the_end", "shape8.bmp", {{22, 6}}},
+                      bad_picture{"colour_count_17", "shape8.bmp", {{46, 17}}},
+                      bad_picture{"cut_in_pixels", "shape8.bmp", {}, 137},
                       bad_picture{"cut_in_file_header", "shape8.bmp", {}, 10},
                       bad_picture{"cut_in_info_header", "shape8.bmp", {}, 40}),
     [](const auto& info) { return std::string(info.param.name); });

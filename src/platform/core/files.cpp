@@ -6,7 +6,7 @@
 
 #include "platform/core/backend.h"
 
-FILE* open_data_file(const char* name) {
+FILE* open_data_file(const char* name, uint64_t* size) {
   backend_trace("open %s", name);
   // O_NONBLOCK so that a FIFO named like an image cannot hang the program in open();
   // anything but a regular file is then refused.
@@ -18,6 +18,10 @@ FILE* open_data_file(const char* name) {
     return nullptr;
   }
   FILE* stream = fdopen(fd, "rb");
-  if (stream == nullptr) close(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  *size = static_cast<uint64_t>(info.st_size);
   return stream;
 }
