@@ -121,7 +121,7 @@ TEST_F(BigFileTest, AHugePictureBeyondTheFreeMemoryEndsTheRunThroughTheMemoryChe
     SCOPED_TRACE(height);
     run_options options;
     options.fixtures.push_back({"apple.bmp", sparse("apple.bmp", picture_headers(32767, height), 4 * gib)});
-    options.seconds = 20;
+    options.seconds = 20;  // a backstop only
     const program_run r =
         run("memory 1000000\n" + to_board + "snap board.png\n" + lesson_a + "key 32\n", options);
     EXPECT_EQ(r.status, 1);
