@@ -31,6 +31,7 @@ class ShowIcon : public ::testing::Test {
     int16_t driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
+    image_clip = whole_screen;
     fill_untouched();
   }
   void TearDown() override { closegraph(); }
@@ -140,12 +141,18 @@ TEST_F(ShowIcon, DrawsWhatNoReadDependsOnAsTheEntrySaysWhateverItHolds) {
     uint32_t value;
     int bytes;
   };
+  // clang-format off
   const variant variants[] = {
-      {"idType 2, a cursor", 2, 2, 2}, {"idCount 0", 4, 0, 2},
-      {"idReserved set", 0, 1, 2},     {"biHeight the icon's height, 6", 30, 6, 4},
-      {"biHeight 0", 30, 0, 4},        {"biHeight -1", 30, 0xFFFFFFFF, 4},
-      {"biWidth 32767", 26, 32767, 4}, {"biWidth 65536", 26, 65536, 4},
+      {"idType 2, a cursor",            2,  2,          2},
+      {"idCount 0",                     4,  0,          2},
+      {"idReserved set",                0,  1,          2},
+      {"biHeight the icon's height, 6", 30, 6,          4},
+      {"biHeight 0",                    30, 0,          4},
+      {"biHeight -1",                   30, 0xFFFFFFFF, 4},
+      {"biWidth 32767",                 26, 32767,      4},
+      {"biWidth 65536",                 26, 65536,      4},
   };
+  // clang-format on
   const bytes file = read_file(fixture("shape8.ico"));
   for (const variant& v : variants) {
     SCOPED_TRACE(v.what);
@@ -171,8 +178,12 @@ TEST_F(ShowIcon, PlotsOnlyInsideTheClip) {
   uint8_t whole[screen_height][screen_width];
   std::memcpy(whole, frame_store, sizeof whole);
   const screen_area clips[] = {
-      {103, 204, 108, 206}, {101, 202, 111, 207}, {0, 0, 639, 479},
-      {120, 0, 639, 479},   {0, 0, 639, 201},     {105, 205, 104, 205},
+      {103, 204, 108, 206},  // rows and columns cut, from an odd column
+      {101, 202, 111, 207},  // one column cut at each side
+      {0, 0, 639, 479},      // the whole icon
+      {120, 0, 639, 479},    // right of it
+      {0, 0, 639, 201},      // above it
+      {105, 205, 104, 205},  // empty
   };
   for (const screen_area& clip : clips) {
     SCOPED_TRACE(std::to_string(clip.left) + "," + std::to_string(clip.top) + " to " +

@@ -42,6 +42,7 @@ class ShowPicture : public ::testing::Test {
     setallpalette(&display_palette);
     settextstyle(SMALL_FONT, HORIZ_DIR, 7);  // what the letter board leaves
     headless_set_free_memory(plenty);
+    image_clip = whole_screen;
     fill_untouched();
   }
   void TearDown() override { closegraph(); }
@@ -114,8 +115,12 @@ TEST_F(ShowPicture, IgnoresTheFilesColourTable) {
 TEST_F(ShowPicture, PlotsOnlyInsideTheClipEitherWayUp) {
   const bytes file = read_file(fixture("shape13.bmp"));
   const screen_area clips[] = {
-      {203, 100, 208, 101}, {201, 99, 211, 103}, {0, 0, 639, 479},
-      {0, 104, 639, 479},   {213, 0, 639, 479},  {205, 101, 204, 101},
+      {203, 100, 208, 101},  // rows and columns cut, from an odd column
+      {201, 99, 211, 103},   // one column cut at each side
+      {0, 0, 639, 479},      // the whole picture
+      {0, 104, 639, 479},    // below it
+      {213, 0, 639, 479},    // right of it
+      {205, 101, 204, 101},  // empty
   };
   for (bool is_top_down : {false, true}) {
     const std::string path =
