@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a staging folder (DESTDIR and a prefix): the layout a desktop needs,
-# and the installed launcher, started from an unrelated folder, runs the program in its data
-# folder: the board appears and a lesson runs, as the headless build draws them on the
-# installed data.
+# and the installed launcher, started from an unrelated folder, runs the program on the
+# installed letters with the user's own picture for B in place of the shipped one: the board
+# appears and B's lesson runs, as the headless build draws them on those files.
 source "$(dirname "$0")/lib.sh"
 
 prefix=/opt/lettrino
@@ -15,7 +15,9 @@ for f in bin/lettrino bin/lettrino-convert libexec/lettrino/lettrino libexec/let
   [ -x "$installed/$f" ] || fail "$f is not installed as a program"
 done
 for f in share/applications/lettrino.desktop share/metainfo/io.github.lettrino.Lettrino.metainfo.xml \
-  share/man/man6/lettrino.6 share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/lettrino.png; do
+  share/man/man6/lettrino.6.gz share/man/man1/lettrino-convert.1.gz \
+  share/doc/lettrino/{copyright,changelog.Debian.gz,README} \
+  share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/lettrino.png; do
   [ -s "$installed/$f" ] || fail "$f is not installed"
 done
 for size in 32 64 128 256; do
@@ -36,12 +38,22 @@ if timeout 5 "$installed/libexec/lettrino/plany" "$work/missing.wav" 2>"$work/pl
 fi
 [ -s "$work/plany.err" ] || fail "the installed player gave no message for a missing file"
 
+for f in share/man/man6/lettrino.6.gz share/man/man1/lettrino-convert.1.gz share/doc/lettrino/changelog.Debian.gz; do
+  gzip -t "$installed/$f" || fail "$f is not gzip-compressed"
+done
+
 # From here the logging player stands in for the installed one, so the cues can be seen.
 write_player "$installed/libexec/lettrino/plany"
 : >"$work/cues.log"
 mkdir "$work/elsewhere"
 app_program=$installed/bin/lettrino
 app_folder=$work/elsewhere
+# The user's letters: B's picture is the apple. The set is pinned to en-US through the locale.
+export XDG_DATA_HOME=$work/xdg LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=C.UTF-8
+mkdir -p "$XDG_DATA_HOME/lettrino/letters" "$work/mixed"
+cp "$source_dir/assets/en-US/apple.bmp" "$XDG_DATA_HOME/lettrino/letters/ball.bmp"
+cp "$source_dir"/assets/en-US/* "$work/mixed/"
+cp "$source_dir/assets/en-US/apple.bmp" "$work/mixed/ball.bmp"
 b=$(cell_x 2)
 headless_run "$(pass_title_script 560 200)
 mouse 0 560 200
@@ -51,7 +63,7 @@ mouse 1 $b $cell_y
 mouse 0 $b $cell_y
 snap $work/lesson-b.png pointer
 key 27
-mouse 0 $b $cell_y" "$installed/share/lettrino/en-US"
+mouse 0 $b $cell_y" "$work/mixed"
 
 start_x
 reach_board 560 200
@@ -64,4 +76,5 @@ expect_screen "$work/lesson-b.png" lesson-b
 [ "$(cues_from 28)" = "b1.wav ball.wav" ] || fail "lesson cues: $(cues_from 28)"
 press_key Escape
 expect_exit 1
-note "installed under DESTDIR$prefix; the launcher ran the board and B's lesson from another folder"
+cmp -s "$source_dir/assets/en-US/apple.bmp" "$XDG_DATA_HOME/lettrino/letters/ball.bmp" || fail "the user's ball.bmp changed"
+note "installed under DESTDIR$prefix; the launcher ran the board and B's lesson with the user's picture from another folder"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # What a desktop reads about the program: the desktop entry passes desktop-file-validate
 # and names what the menus need, the AppStream metainfo passes appstreamcli validate
-# (offline) and launches that entry, and the man pages format without warnings.
+# (offline) and launches that entry, the man pages format without warnings, the package's
+# changelog names this version and the package's maintainer, and the copyright file gives
+# every shipped datum (letters, pictures, sounds, application icons) a stanza of its own
+# whose licences it spells out.
 source "$(dirname "$0")/lib.sh"
 
-for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream groff:groff-base; do
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream groff:groff-base \
+  dpkg-parsechangelog:dpkg-dev python3:python3; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
 done
 entry=$source_dir/packaging/lettrino.desktop
@@ -31,4 +35,53 @@ for page in "$source_dir/packaging/lettrino.6" "$source_dir"/tools/assets/*.1; d
   LC_ALL=C.UTF-8 groff -t -man -ww -z "$page" 2>"$work/man.log" || fail "$(basename "$page") does not format"
   [ -s "$work/man.log" ] && fail "$(basename "$page"): $(cat "$work/man.log")"
 done
-note "desktop entry, metainfo and man pages validate"
+changelog=$source_dir/packaging/changelog
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = "$version-1" ] ||
+  fail "the changelog's last entry is $(dpkg-parsechangelog -l "$changelog" -S Version), the package $version-1"
+contact=$(sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ "$(dpkg-parsechangelog -l "$changelog" -S Maintainer)" = "$contact" ] ||
+  fail "the changelog's maintainer is not the package's ($contact)"
+
+# DEP-5: the last Files stanza matching a path is its licence; '*' matches '/' too.
+(cd "$source_dir" && ls assets/*/*.ico assets/*/*.bmp assets/*/*.wav packaging/icons/*.png) >"$work/shipped.txt"
+python3 - "$source_dir/packaging/copyright" "$work/shipped.txt" >"$work/copyright.log" <<'CHECK' ||
+import re, sys
+text = open(sys.argv[1]).read()
+paragraphs = [p for p in re.split(r"\n\s*\n", text.strip())]
+def fields(p):
+    out, key = {}, None
+    for line in p.splitlines():
+        if line[:1] in (" ", "\t"):
+            out[key] += "\n" + line.strip()
+        else:
+            key, _, value = line.partition(":")
+            out[key] = value.strip()
+    return out
+parsed = [fields(p) for p in paragraphs]
+problems = []
+if not parsed[0].get("Format", "").startswith("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0"):
+    problems.append("the first paragraph is no DEP-5 header")
+files = [(f["Files"].split(), f) for f in parsed if "Files" in f]
+licences = {f["License"].split("\n")[0] for f in parsed if "License" in f and "Files" not in f}
+for names, f in files:
+    if "Copyright" not in f or "License" not in f:
+        problems.append(f"stanza {names[0]}: no Copyright or License")
+        continue
+    for name in re.split(r"\s+(?:and|or)\s+", f["License"].split("\n")[0]):
+        if name not in licences:
+            problems.append(f"stanza {names[0]}: no License paragraph for {name}")
+def glob(pattern):
+    return re.compile("".join(".*" if c == "*" else "." if c == "?" else re.escape(c) for c in pattern) + "$")
+for path in open(sys.argv[2]).read().split():
+    stanza = None
+    for names, f in files:
+        if any(glob(n).match(path) for n in names):
+            stanza = names
+    if stanza == ["*"]:
+        problems.append(f"{path} has no stanza of its own")
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+CHECK
+  fail "packaging/copyright: $(cat "$work/copyright.log")"
+note "desktop entry, metainfo, man pages, changelog and copyright file check out"
