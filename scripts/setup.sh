@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
   sox                                      # sound checks in the tests
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
+  dpkg-dev python3                         # checks of the package's changelog and copyright file
+  lintian devscripts                       # the package test: lintian, hardening-check
   clang libclang-rt-14-dev valgrind        # fuzzing, sanitizers and memcheck in the robustness run
 )
 
