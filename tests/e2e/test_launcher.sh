@@ -31,6 +31,10 @@ names=$(awk -F'\t' '$1 == "parade" { print $2 } $1 == "letter" { print $3; print
 cat >"$root$prefix/libexec/lettrino/lettrino" <<'FAKE'
 #!/bin/sh
 report=${FAKE_REPORT:?}
+# In "wait" mode the traps are set before the report shows that the program runs.
+if [ "${FAKE_MODE:-}" = wait ]; then
+  for s in INT TERM HUP QUIT; do trap "echo $s >>'$report.signals'; exit 1" $s; done
+fi
 {
   echo "cwd $PWD"
   echo "window ${LETTRINO_WINDOW-unset}"
@@ -51,7 +55,6 @@ case ${FAKE_MODE:-exit} in
     ;;
   kill) kill -KILL $$ ;;
   wait)
-    for s in INT TERM HUP QUIT; do trap "echo $s >>'$report.signals'; exit 1" $s; done
     while [ ! -e "$FAKE_GO" ]; do sleep 0.02; done
     exit 1
     ;;
