@@ -86,6 +86,20 @@ launch() { # [VAR=VALUE ...] [-- ARGS ...]
   set -e
 }
 
+# A test that fails while runs are in the background ends them (the shell's own jobs only,
+# so no reused pid is hit): their stand-ins leave on SIGTERM, and their launchers clean up.
+test_cleanup() {
+  local pids pid
+  pids=$(jobs -p)
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pids; do
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.02
+    done
+  done
+}
+
 # The same in the background, as a terminal would start it (SIGINT and SIGQUIT not ignored).
 launch_background() { # [VAR=VALUE ...]
   n=$((n + 1))
