@@ -11,6 +11,8 @@
 
 namespace {
 
+const char not_an_image[] = "not an image this converter can read (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC)";
+
 struct unref {
   void operator()(void* object) const {
     if (object) g_object_unref(object);
@@ -93,7 +95,7 @@ bool load(const std::string& name, int box, rgba_image& image, std::string& erro
   const char* loader = vips_foreign_find_load(name.c_str());
   if (!loader) {
     vips_error_clear();
-    error = "not an image this converter can read (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC)";
+    error = not_an_image;
     return false;
   }
   bool drawing = std::strstr(loader, "Svg") || std::strstr(loader, "Pdf");
@@ -101,7 +103,9 @@ bool load(const std::string& name, int box, rgba_image& image, std::string& erro
   if (vips_thumbnail(name.c_str(), &loaded, box, "height", box, "size",
                      drawing ? VIPS_SIZE_BOTH : VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_ERROR,
                      nullptr) != 0) {
-    error = "damaged image (" + loader_error() + ")";
+    std::string reason = loader_error();
+    // ImageMagick, the loader of last resort, claims files it then finds no decoder for.
+    error = reason.find("no decode delegate") != std::string::npos ? not_an_image : "damaged image (" + reason + ")";
     return false;
   }
   return to_rgba(held<VipsImage>(loaded), image, error);

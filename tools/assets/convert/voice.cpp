@@ -18,6 +18,7 @@ constexpr double floor_share = 0.10;      // the quietest tenth of the frames is
 constexpr double least_contrast = 12;     // dB a voice must stand above its background
 constexpr double threshold_share = 0.30;  // the threshold lies this far from floor to loudest
 constexpr double least_margin = 10;       // and at least this many dB above the floor
+constexpr double inaudible = 50;          // dB under the loudest frame: not heard beside it
 constexpr size_t min_run = 2;             // frames in a row: a lone click is not the voice
 
 double decibels(double mean_square) {
@@ -91,7 +92,11 @@ bool find_voice(const std::vector<float>& levels, voice_span& span, std::string&
     error = "no voice stands out of the background noise";
     return false;
   }
-  double threshold = floor + std::max(least_margin, threshold_share * (loudest - floor));
+  // On a near-silent floor (a synthesiser, a codec's digital silence) the rule above would
+  // count a lossy codec's faint echo of the voice as voice; what is that far under the
+  // voice is not heard beside it.
+  double threshold =
+      std::max(floor + std::max(least_margin, threshold_share * (loudest - floor)), loudest - inaudible);
   long first = -1, last = -1;
   for (size_t f = 0; f < levels.size();) {
     size_t run = 0;
