@@ -227,6 +227,7 @@ const image_case image_cases[] = {
      {0, 50, 200, 150},
      false,
      true},
+    {"HEIC", BASE " && convert base.png -quality 95 base.heic", "base.heic", 0, "", {0, 50, 200, 150}, false, true},
     {"SVG",
      "printf '%s' '<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"15\">"
      "<rect width=\"15\" height=\"15\" fill=\"#aa0000\"/><rect x=\"15\" width=\"15\" height=\"15\" "
@@ -239,7 +240,7 @@ const image_case image_cases[] = {
      true},
     // 12000 x 9000 = 108 MP, streamed row by row into the encoder.
     {"108-megapixel JPEG",
-     "awk 'BEGIN { printf \"P6 12000 9000 255\\n\"; for (x = 0; x < 6000; x++) l = l \"\\252\\1\\1\"; "
+     "LC_ALL=C awk 'BEGIN { printf \"P6 12000 9000 255\\n\"; for (x = 0; x < 6000; x++) l = l \"\\252\\1\\1\"; "
      "for (x = 0; x < 6000; x++) r = r \"\\1\\1\\252\"; for (y = 0; y < 9000; y++) printf \"%s%s\", l, r }' "
      "| LC_ALL=C cjpeg -quality 90 > big.jpg",
      "big.jpg",
