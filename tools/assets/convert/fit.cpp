@@ -71,8 +71,9 @@ std::vector<double> resample(const std::vector<double>& src, int w, int h, int t
 
 }  // namespace
 
-float_image fit_image(const rgba_image& image, int max_width, int max_height) {
+float_image fit_image(const rgba_image& image, int max_width, int max_height, double keep_below) {
   double scale = std::min(double(max_width) / image.width, double(max_height) / image.height);
+  if (scale >= 1 && scale <= keep_below) scale = 1;
   int w = std::clamp(int(std::lround(image.width * scale)), 1, max_width);
   int h = std::clamp(int(std::lround(image.height * scale)), 1, max_height);
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-const char not_an_image[] = "not an image this converter can read (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC)";
+const char not_an_image[] =
+    "not an image this converter can read (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC)";
 
 struct unref {
   void operator()(void* object) const {
@@ -105,7 +106,8 @@ bool load(const std::string& name, int box, rgba_image& image, std::string& erro
                      nullptr) != 0) {
     std::string reason = loader_error();
     // ImageMagick, the loader of last resort, claims files it then finds no decoder for.
-    error = reason.find("no decode delegate") != std::string::npos ? not_an_image : "damaged image (" + reason + ")";
+    error = reason.find("no decode delegate") != std::string::npos ? not_an_image
+                                                                   : "damaged image (" + reason + ")";
     return false;
   }
   return to_rgba(held<VipsImage>(loaded), image, error);

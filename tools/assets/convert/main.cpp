@@ -146,7 +146,10 @@ int make_icon(const std::string& in, const std::string& name, const options& opt
   std::string error;
   if (!read_image(in, icon_load_box, image, error)) return fail(in, error);
   image_ground ground = ground_of(image);
-  float_image fitted = fit_image(trim_margins(image, ground), icon_size, icon_size);
+  // A letter drawn for the square with a pixel or so of margin (the shipped icons) keeps
+  // its pixels; anything smaller is grown to fill the square.
+  float_image fitted =
+      fit_image(trim_margins(image, ground), icon_size, icon_size, icon_size / (icon_size - 2.0));
   if (ground.plain && !ground.transparent) {
     // What the trim left uncovered is the picture's own ground again, not a hole.
     for (size_t p = 0; p < fitted.pixels.size(); p += 4) {

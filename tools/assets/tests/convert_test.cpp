@@ -106,7 +106,11 @@ TEST_F(Convert, JpegIsReadToo) {
 // Draws an image with ImageMagick into the scratch folder.
 fs::path drawn(const fs::path& scratch, const std::string& name, const std::string& arguments) {
   fs::path path = scratch / name;
-  EXPECT_EQ(run_shell("convert " + arguments + " " + quoted(path), scratch).status, 0) << arguments;
+  // `arguments` may end in an output format such as "PNG32:", which goes right before the path.
+  bool prefix = !arguments.empty() && arguments.back() == ':';
+  std::string format = prefix ? arguments.substr(arguments.rfind(' ') + 1) : "";
+  std::string rest = arguments.substr(0, arguments.size() - format.size());
+  EXPECT_EQ(run_shell("convert " + rest + " " + format + quoted(path), scratch).status, 0) << arguments;
   return path;
 }
 
@@ -141,6 +145,24 @@ TEST_F(Convert, IconFillsTheSquareWithTheInputsMarginTrimmed) {
   EXPECT_EQ(icon.indices[31 * 32 + 16], 4) << "and the bottom row";
   EXPECT_EQ(icon.indices[16 * 32 + 0], 15) << "white card beside it";
   EXPECT_FALSE(icon.transparent[16 * 32 + 0]);
+}
+
+TEST_F(Convert, IconDrawnForTheSquareKeepsItsPixels) {
+  // A letter 30 rows high with a pixel of margin, as the shipped icons are drawn: growing it
+  // by 32/30 would only blur its outline, so it is centred as it is.
+  ico_icon icon = icon_of(drawn(scratch, "drawn.png",
+                                "-size 32x32 xc:none +antialias -fill 'rgb(255,85,85)' -stroke black "
+                                "-draw 'rectangle 11,1 20,30' PNG32:"));
+  ASSERT_TRUE(icon.valid);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      bool inside = x >= 11 && x <= 20 && y >= 1 && y <= 30;
+      bool edge = inside && (x == 11 || x == 20 || y == 1 || y == 30);
+      size_t at = size_t(y) * 32 + x;
+      EXPECT_EQ(icon.transparent[at], !inside) << x << "," << y;
+      EXPECT_EQ(icon.indices[at], !inside || edge ? 0 : 9) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(Convert, IconColoursStayFlatWithoutErrorDiffusion) {
