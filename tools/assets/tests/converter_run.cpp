@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -60,12 +59,12 @@ bool have_tool(const char* tool, const char* package) {
 bool measure_loudness(const fs::path& sound, const fs::path& scratch, double& lufs, double& true_peak) {
   run_result r = run_shell(
       "ffmpeg -hide_banner -nostats -i " + quoted(sound) + " -af ebur128=peak=true -f null -", scratch);
-  std::smatch m;
   std::string summary = r.err.substr(std::min(r.err.size(), r.err.rfind("Summary:")));
-  if (!std::regex_search(summary, m, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) return false;
-  lufs = std::stod(m[1]);
-  if (!std::regex_search(summary, m, std::regex(R"(Peak:\s+(-?[0-9.]+|-inf) dBFS)"))) return false;
-  true_peak = m[1] == "-inf" ? -1e9 : std::stod(m[1]);
+  size_t integrated = summary.find(" I: "), peak = summary.find("Peak: ");
+  if (integrated == std::string::npos || peak == std::string::npos) return false;
+  if (std::sscanf(summary.c_str() + integrated, " I: %lf LUFS", &lufs) != 1) return false;
+  // Digital silence peaks at -inf, which sscanf reads as well.
+  if (std::sscanf(summary.c_str() + peak, "Peak: %lf dBFS", &true_peak) != 1) return false;
   return true;
 }
 
