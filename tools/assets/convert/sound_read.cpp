@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "voice.h"
 
@@ -74,13 +75,12 @@ bool damaged(SNDFILE* file, const SF_INFO& info, sf_count_t read_frames, std::st
   char log[8192] = {};
   sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
   bool short_data = false;
-  for (const char* line = log; line && *line;
-       line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
     unsigned long long stated = 0;
-    const char* should = std::strstr(line, "(should be");
-    const char* end = std::strchr(line, '\n');
-    bool data_line = (std::strncmp(line, "data", 4) == 0 || std::strncmp(line, "SSND", 4) == 0);
-    if (data_line && should && (!end || should < end) && std::sscanf(line + 4, " : %llu", &stated) == 1)
+    bool data_line = line.rfind("data", 0) == 0 || line.rfind("SSND", 0) == 0;
+    if (data_line && line.find("(should be") != std::string::npos &&
+        std::sscanf(line.c_str() + 4, " : %llu", &stated) == 1)
       short_data = short_data || stated < placeholder_length;
   }
   bool known_length = info.frames > 0 && info.frames != SF_COUNT_MAX;
