@@ -9,11 +9,16 @@ build=${1:-$here/build}
 packages=(
   build-essential cmake pkg-config         # the toolchain
   libsdl2-dev                              # the window and the sound player
-  libpng-dev zlib1g-dev libjpeg-dev        # frame dumps, the gzipped console font, the converter
+  libpng-dev zlib1g-dev                    # frame dumps, the gzipped console font
+  libvips-dev libsndfile1-dev              # lettrino-convert: reading images and recordings,
+  libsamplerate0-dev libebur128-dev        #   resampling them and measuring their loudness
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
   sox                                      # sound checks in the tests
+  ffmpeg flac vorbis-tools opus-tools lame # the converter's test inputs, from real encoders
+  libimage-exiftool-perl libjpeg-turbo-progs # (exiftool: EXIF orientation; cjpeg: 108 MP JPEG)
+  time                                     # peak memory in bench/convert_memory.sh
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   dpkg-dev python3                         # checks of the package's changelog and copyright file
   lintian devscripts                       # the package test: lintian, hardening-check

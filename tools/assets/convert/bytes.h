@@ -1,5 +1,5 @@
-// Little-endian fields for the files the converter writes and reads, and the check that an
-// input is a plain file (a FIFO or a device would block or never end).
+// Little-endian fields for the files the converter writes, and the check that an input is a
+// plain file (a FIFO or a device would block or never end).
 #pragma once
 #include <sys/stat.h>
 
@@ -17,11 +17,9 @@ inline void put32(std::vector<uint8_t>& out, uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
-inline uint32_t get16(const uint8_t* p) {
-  return p[0] | p[1] << 8;
-}
-inline uint32_t get32(const uint8_t* p) {
-  return get16(p) | get16(p + 2) << 16;
+// A four-letter chunk name such as "RIFF".
+inline void put_tag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
 // True with the file's size when `path` names a regular file; otherwise false and why.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -70,8 +71,9 @@ std::vector<double> resample(const std::vector<double>& src, int w, int h, int t
 
 }  // namespace
 
-float_image fit_image(const rgba_image& image, int max_width, int max_height) {
+float_image fit_image(const rgba_image& image, int max_width, int max_height, double keep_below) {
   double scale = std::min(double(max_width) / image.width, double(max_height) / image.height);
+  if (scale >= 1 && scale <= keep_below) scale = 1;
   int w = std::clamp(int(std::lround(image.width * scale)), 1, max_width);
   int h = std::clamp(int(std::lround(image.height * scale)), 1, max_height);
 
@@ -98,6 +100,69 @@ float_image fit_image(const rgba_image& image, int max_width, int max_height) {
       d[3] = float(a);
       for (int c = 0; c < 3; ++c) d[c] = float(std::clamp(s[c], 0.0, a));  // overshoot is cut
     }
+  }
+  return out;
+}
+
+namespace {
+
+constexpr int ground_tolerance = 24;  // per channel: JPEG noise on a plain ground
+constexpr int clear_alpha = 16;       // at most this opaque counts as transparent
+
+bool near(const uint8_t* p, const image_ground& g) {
+  return std::abs(p[0] - g.red) <= ground_tolerance && std::abs(p[1] - g.green) <= ground_tolerance &&
+         std::abs(p[2] - g.blue) <= ground_tolerance;
+}
+
+bool is_ground(const uint8_t* p, const image_ground& g) {
+  if (p[3] <= clear_alpha) return true;
+  return g.plain && !g.transparent && p[3] == 255 && near(p, g);
+}
+
+}  // namespace
+
+image_ground ground_of(const rgba_image& image) {
+  image_ground g;
+  if (image.width < 1 || image.height < 1) return g;
+  size_t w = size_t(image.width), h = size_t(image.height);
+  const uint8_t* corners[4] = {&image.pixels[0], &image.pixels[(w - 1) * 4], &image.pixels[(h - 1) * w * 4],
+                               &image.pixels[((h - 1) * w + w - 1) * 4]};
+  bool clear = true;
+  for (const uint8_t* c : corners) clear = clear && c[3] <= clear_alpha;
+  if (clear) {
+    g.plain = g.transparent = true;
+    return g;
+  }
+  g.red = corners[0][0];
+  g.green = corners[0][1];
+  g.blue = corners[0][2];
+  for (const uint8_t* c : corners) {
+    if (c[3] != 255 || !near(c, g)) return image_ground{};
+  }
+  g.plain = true;
+  return g;
+}
+
+rgba_image trim_margins(const rgba_image& image, const image_ground& ground) {
+  if (!ground.plain) return image;
+  int left = image.width, right = -1, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (is_ground(&image.pixels[(size_t(y) * image.width + x) * 4], ground)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return image;
+  rgba_image out;
+  out.width = right - left + 1;
+  out.height = bottom - top + 1;
+  out.pixels.reserve(size_t(out.width) * out.height * 4);
+  for (int y = top; y <= bottom; ++y) {
+    auto row = image.pixels.begin() + long((size_t(y) * image.width + left) * 4);
+    out.pixels.insert(out.pixels.end(), row, row + long(out.width) * 4);
   }
   return out;
 }

@@ -10,6 +10,10 @@ struct rgba_image {
   std::vector<uint8_t> pixels;  // width * height * 4 bytes: red, green, blue, alpha
 };
 
-// Reads a PNG or JPEG file (told apart by their signatures). On failure returns false
-// and puts a one-line reason in `error`.
-bool read_image(const std::string& path, rgba_image& image, std::string& error);
+// Reads any image the loader knows (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC, ...), turned
+// upright by its EXIF orientation and in sRGB whatever its colour space (CMYK too). It is
+// scaled down while loading to fit into `box` x `box` pixels, so even a huge photo takes
+// little memory; a smaller raster image keeps its size, a drawing (SVG) is drawn at the box's
+// size. A truncated or damaged file is an error. On failure returns false and puts a
+// one-line reason in `error`.
+bool read_image(const std::string& path, int box, rgba_image& image, std::string& error);

@@ -1,4 +1,7 @@
-// lettrino-convert: makes the program's pictures, icons and sounds from ordinary files.
+// lettrino-convert: makes the program's pictures, icons and sounds from ordinary files and
+// puts them in the user's own letters folder.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,97 +10,244 @@
 #include "fit.h"
 #include "formats.h"
 #include "image.h"
+#include "letters.h"
 #include "output.h"
+#include "places.h"
 #include "quantise.h"
+#include "record.h"
+#include "sound_read.h"
 #include "voice.h"
-#include "wav.h"
 
 namespace {
 
 constexpr int picture_size = 200;  // the ring's free middle is 200 pixels square; a multiple of 8
 constexpr int icon_size = 32;
+constexpr int picture_load_box = 4 * picture_size;  // enough detail for a good shrink
+constexpr int icon_load_box = 512;                  // enough for the margin trim to find the letter
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
 const char usage[] =
-    "usage: lettrino-convert [--force] picture IMAGE OUT.bmp\n"
-    "       lettrino-convert [--force] icon IMAGE OUT.ico\n"
-    "       lettrino-convert [--force] sound RECORDING.wav OUT.wav\n"
+    "usage: lettrino-convert [OPTIONS] picture IMAGE NAME\n"
+    "       lettrino-convert [OPTIONS] icon IMAGE LETTER\n"
+    "       lettrino-convert [OPTIONS] sound RECORDING NAME\n"
+    "       lettrino-convert [OPTIONS] record NAME\n"
+    "       lettrino-convert [OPTIONS] list\n"
+    "       lettrino-convert [OPTIONS] restore NAME|all\n"
     "\n"
-    "picture  a PNG or JPEG, fitted and centred into 200 x 200 on black, dithered to the 16 colours\n"
-    "icon     a PNG or JPEG, fitted into 32 x 32; transparent parts stay transparent\n"
-    "sound    a WAV recording, trimmed, evened out and stored as 16-bit mono 22050 Hz\n"
-    "--force  replace OUT if it exists\n";
+    "picture  an image (PNG, JPEG, GIF, BMP, TIFF, WebP, SVG, HEIC) fitted into 200 x 200\n"
+    "         in the 16 colours, as the picture of a word: NAME is the word (cat) or the file\n"
+    "icon     an image fitted into 32 x 32, its plain margin cut away, as a letter's icon\n"
+    "sound    a recording (WAV, FLAC, Ogg, Opus, MP3) trimmed and levelled, as the sound of a\n"
+    "         word (cat) or a letter (c)\n"
+    "record   the same from the microphone: speak after the count, it stops when you do\n"
+    "list     every letter's files, and which of them are yours\n"
+    "restore  remove your own files for a letter, a word, a file or all, so the shipped ones\n"
+    "         are used again\n"
+    "\n"
+    "Your files go to $XDG_DATA_HOME/lettrino/letters (~/.local/share/lettrino/letters).\n"
+    "  -t, --to DIR         use DIR instead of your letters folder\n"
+    "  -l, --letters SET    the letter set the names come from (default: from your language)\n"
+    "  -f, --force          replace a file you made before\n"
+    "  -h, --help           show this help\n"
+    "  -V, --version        show the version\n";
+
+struct options {
+  bool force = false;
+  std::string to, letters;
+};
 
 int fail(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "lettrino-convert: %s: %s\n", path.c_str(), reason.c_str());
   return status_failed;
 }
 
-int finish(const std::string& out, const std::vector<uint8_t>& bytes, bool force) {
-  std::string error;
-  if (!write_output(out, bytes, force, error)) return fail(out, error);
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lettrino-convert: %s\nTry 'lettrino-convert --help'.\n", message.c_str());
+  return status_usage;
+}
+
+const char* kind_name(file_kind kind) {
+  switch (kind) {
+    case file_kind::picture:
+      return "picture";
+    case file_kind::icon:
+      return "icon";
+    case file_kind::sound:
+      break;
+  }
+  return "sound";
+}
+
+// The folder the user's files are in: --to, or the user's letters folder.
+bool letters_folder(const options& opt, std::string& folder) {
+  folder = opt.to.empty() ? user_letters_folder() : opt.to;
+  if (folder.empty()) {
+    fail("letters folder", "neither XDG_DATA_HOME nor HOME is set; name a folder with --to");
+    return false;
+  }
+  return true;
+}
+
+bool load_set(const options& opt, letter_set& set) {
+  std::string root = sets_root(), name = chosen_set_name(opt.letters), error;
+  if (read_set(root, name, set, error)) return true;
+  fail(name, error);
+  return false;
+}
+
+// Where the file for `name` goes. A name with a slash in it is a path and is written as
+// given (for scripts that build a set); any other name is one of the set's files.
+bool target_path(const options& opt, const std::string& name, file_kind kind, std::string& path) {
+  if (name.find('/') != std::string::npos) {
+    path = name;
+    return true;
+  }
+  letter_set set;
+  if (!load_set(opt, set)) return false;
+  std::string file = file_for(set, name, kind);
+  if (file.empty()) {
+    fail(name, std::string("not a ") + kind_name(kind) + " of the " + set.name + " letters (" +
+                   (kind == file_kind::icon ? "give the letter, such as c, or its file c1.ico"
+                                            : "give a word such as cat, a letter such as c, or a file name") +
+                   "; lettrino-convert list shows them all)");
+    return false;
+  }
+  std::string folder;
+  if (!letters_folder(opt, folder)) return false;
+  path = folder + "/" + file;
+  return true;
+}
+
+// Writes the finished file; the letters folder is made once there is something to put in it.
+int finish(const std::string& out, const std::vector<uint8_t>& bytes, const options& opt) {
+  std::string error, folder = out.substr(0, out.rfind('/'));
+  if (out.find('/') != std::string::npos && !folder.empty() && !make_folders(folder, error))
+    return fail(folder, error);
+  if (!write_output(out, bytes, opt.force, error)) return fail(out, error);
+  std::printf("wrote %s\n", out.c_str());
   return 0;
 }
 
-int make_picture(const std::string& in, const std::string& out, bool force) {
+int make_picture(const std::string& in, const std::string& name, const options& opt) {
+  std::string out;
+  if (!target_path(opt, name, file_kind::picture, out)) return status_failed;
   rgba_image image;
   std::string error;
-  if (!read_image(in, image, error)) return fail(in, error);
+  if (!read_image(in, picture_load_box, image, error)) return fail(in, error);
   float_image fitted = fit_image(image, picture_size, picture_size);
-  return finish(out, bmp_file(dither_to_palette(fitted), fitted.width, fitted.height), force);
+  return finish(out, bmp_file(dither_to_palette(fitted), fitted.width, fitted.height), opt);
 }
 
-int make_icon(const std::string& in, const std::string& out, bool force) {
+int make_icon(const std::string& in, const std::string& name, const options& opt) {
+  std::string out;
+  if (!target_path(opt, name, file_kind::icon, out)) return status_failed;
   rgba_image image;
   std::string error;
-  if (!read_image(in, image, error)) return fail(in, error);
-  float_image fitted = fit_image(image, icon_size, icon_size);
-  std::vector<uint8_t> indices = dither_to_palette(fitted);
+  if (!read_image(in, icon_load_box, image, error)) return fail(in, error);
+  image_ground ground = ground_of(image);
+  // A letter drawn for the square with a pixel or so of margin (the shipped icons) keeps
+  // its pixels; anything smaller is grown to fill the square.
+  float_image fitted =
+      fit_image(trim_margins(image, ground), icon_size, icon_size, icon_size / (icon_size - 2.0));
+  if (ground.plain && !ground.transparent) {
+    // What the trim left uncovered is the picture's own ground again, not a hole.
+    for (size_t p = 0; p < fitted.pixels.size(); p += 4) {
+      float rest = 255 - fitted.pixels[p + 3];
+      fitted.pixels[p + 0] += rest * ground.red / 255;
+      fitted.pixels[p + 1] += rest * ground.green / 255;
+      fitted.pixels[p + 2] += rest * ground.blue / 255;
+      fitted.pixels[p + 3] = 255;
+    }
+  }
+  std::vector<uint8_t> indices = nearest_to_palette(fitted);
   std::vector<bool> transparent(indices.size());
   for (size_t p = 0; p < indices.size(); ++p) {
     transparent[p] = fitted.pixels[p * 4 + 3] < 128;
     if (transparent[p]) indices[p] = 0;  // drawn black where the mask is not used
   }
-  return finish(out, ico_file(indices, transparent, icon_size, icon_size), force);
+  return finish(out, ico_file(indices, transparent, icon_size, icon_size), opt);
 }
 
-int make_sound(const std::string& in, const std::string& out, bool force) {
-  recording sound;
-  std::string error;
-  if (!read_wav(in, sound, error)) return fail(in, error);
+int make_sound(const std::string& in, const std::string& name, const options& opt) {
+  std::string out;
+  if (!target_path(opt, name, file_kind::sound, out)) return status_failed;
   std::vector<int16_t> samples;
-  if (!prepare_voice(sound, samples)) return fail(in, "the recording is silent");
-  return finish(out, wav_file(samples, voice_rate), force);
+  std::string error;
+  if (!sound_from_file(in, samples, error)) return fail(in, error);
+  return finish(out, wav_file(samples, voice_rate), opt);
+}
+
+int record_sound(const std::string& name, const options& opt) {
+  std::string out;
+  if (!target_path(opt, name, file_kind::sound, out)) return status_failed;
+  recording sound;
+  std::vector<int16_t> samples;
+  std::string error;
+  if (!record_voice(sound, error)) return fail("microphone", error);
+  if (!prepare_voice(sound, samples, error)) return fail("recording", error);
+  return finish(out, wav_file(samples, voice_rate), opt);
+}
+
+int run(const std::vector<std::string>& words, const options& opt) {
+  if (words.empty()) return usage_error("say what to make: picture, icon, sound, record, list or restore");
+  const std::string& command = words[0];
+  struct shape {
+    const char* command;
+    size_t words;
+  };
+  for (shape s : {shape{"picture", 3}, shape{"icon", 3}, shape{"sound", 3}, shape{"record", 2},
+                  shape{"list", 1}, shape{"restore", 2}}) {
+    if (command == s.command && words.size() != s.words)
+      return usage_error(command + " takes " + std::to_string(s.words - 1) + " argument" +
+                         (s.words == 2 ? "" : "s"));
+  }
+  if (command == "picture") return make_picture(words[1], words[2], opt);
+  if (command == "icon") return make_icon(words[1], words[2], opt);
+  if (command == "sound") return make_sound(words[1], words[2], opt);
+  if (command == "record") return record_sound(words[1], opt);
+  if (command == "list" || command == "restore") {
+    letter_set set;
+    std::string folder;
+    if (!load_set(opt, set) || !letters_folder(opt, folder)) return status_failed;
+    return command == "list" ? list_letters(set, folder) : restore_letters(set, folder, words[1]);
+  }
+  return usage_error("unknown command " + command);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool force = false;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--force" || arg == "-f") {
-      force = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      return 0;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "lettrino-convert: unknown option %s\n%s", arg.c_str(), usage);
-      return status_usage;
-    } else {
-      words.push_back(arg);
+  static const option long_options[] = {
+      {"to", required_argument, nullptr, 't'}, {"letters", required_argument, nullptr, 'l'},
+      {"force", no_argument, nullptr, 'f'},    {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},  {nullptr, 0, nullptr, 0},
+  };
+  options opt;
+  opterr = 0;  // our own message, in our own words
+  for (int c; (c = getopt_long(argc, argv, ":t:l:fhV", long_options, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        opt.to = optarg;
+        break;
+      case 'l':
+        opt.letters = optarg;
+        break;
+      case 'f':
+        opt.force = true;
+        break;
+      case 'h':
+        std::fputs(usage, stdout);
+        return 0;
+      case 'V':
+        std::printf("lettrino-convert %s\n", LETTRINO_VERSION);
+        return 0;
+      case ':':
+        return usage_error(std::string("option ") + argv[optind - 1] + " needs a value");
+      default:
+        return usage_error(std::string("unknown option ") + argv[optind - 1]);
     }
   }
-  if (words.size() != 3) {
-    std::fputs(usage, stderr);
-    return status_usage;
-  }
-  const std::string& kind = words[0];
-  if (kind == "picture") return make_picture(words[1], words[2], force);
-  if (kind == "icon") return make_icon(words[1], words[2], force);
-  if (kind == "sound") return make_sound(words[1], words[2], force);
-  std::fprintf(stderr, "lettrino-convert: unknown kind %s\n%s", kind.c_str(), usage);
-  return status_usage;
+  std::vector<std::string> words(argv + optind, argv + argc);
+  return run(words, opt);
 }

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
-// Writes `bytes` to `path` through a temporary file in the same folder, then moves it into
-// place. Without `replace`, an existing `path` is left alone and the call fails.
+// Writes `bytes` to `path` through a temporary file in the same folder, flushed to disk, then
+// moved into place, so `path` holds either its old contents or all of the new ones. Without
+// `replace`, an existing `path` is left alone and the call fails. Anything at `path` that is
+// not a regular file (a device, a FIFO, a folder, a link) is never replaced, `replace` or not.
 bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, bool replace,
                   std::string& error);
+
+// Creates `folder` and the folders above it that are missing. False with a reason on failure.
+bool make_folders(const std::string& folder, std::string& error);

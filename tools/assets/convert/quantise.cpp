@@ -36,6 +36,15 @@ int nearest_index(double r, double g, double b) {
   return best;
 }
 
+std::vector<uint8_t> nearest_to_palette(const float_image& image) {
+  std::vector<uint8_t> indices(size_t(image.width) * image.height);
+  for (size_t p = 0; p < indices.size(); ++p) {
+    const float* c = &image.pixels[p * 4];
+    indices[p] = uint8_t(nearest_index(c[0], c[1], c[2]));
+  }
+  return indices;
+}
+
 std::vector<uint8_t> dither_to_palette(const float_image& image) {
   int w = image.width, h = image.height;
   std::vector<double> colour(size_t(w) * h * 3);

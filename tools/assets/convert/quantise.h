@@ -17,6 +17,10 @@ const std::array<rgb, 16>& palette_colours();
 // which tracks how different two colours look better than plain RGB distance.
 int nearest_index(double r, double g, double b);
 
+// Colour indices, rows top down: each pixel's colour over black mapped to its nearest index
+// on its own, so flat colours stay flat. For icons, where a pattern at 32 x 32 is speckle.
+std::vector<uint8_t> nearest_to_palette(const float_image& image);
+
 // Colour indices, rows top down, for the colour of `image` over black. Floyd-Steinberg
 // error diffusion in serpentine order spreads what each pixel cannot show to the pixels
 // not yet done, so mixed colours come out as fine patterns of the nearest indices.

@@ -1,119 +1,216 @@
 #include "voice.h"
 
+#include <ebur128.h>
+#include <samplerate.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "bytes.h"
 
 namespace {
 
-constexpr int half_width = 24;  // zero crossings of the sinc on each side
-constexpr double kaiser_beta = 8.6;
-constexpr double pi = 3.14159265358979323846;
+constexpr float no_level = -200;          // the level of digital silence
+constexpr double lowest_floor = -100;     // a floor below this is taken as this
+constexpr double floor_share = 0.10;      // the quietest tenth of the frames is the background
+constexpr double least_contrast = 12;     // dB a voice must stand above its background
+constexpr double threshold_share = 0.30;  // the threshold lies this far from floor to loudest
+constexpr double least_margin = 10;       // and at least this many dB above the floor
+constexpr double inaudible = 50;          // dB under the loudest frame: not heard beside it
+constexpr size_t min_run = 2;             // frames in a row: a lone click is not the voice
 
-// Modified Bessel function of the first kind, order 0, by its power series.
-double bessel_i0(double x) {
-  double sum = 1, term = 1;
-  for (int k = 1; k < 50; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
-    if (term < 1e-12 * sum) break;
-  }
-  return sum;
+double decibels(double mean_square) {
+  return mean_square > 0 ? 10 * std::log10(mean_square) : no_level;
 }
 
-double peak_of(const std::vector<double>& samples) {
-  double peak = 0;
-  for (double s : samples) peak = std::max(peak, std::fabs(s));
-  return peak;
+std::string seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
+
+// Integrated loudness and true peak of a mono sound. A sound shorter than the meter's
+// 400 ms block is measured repeated end to end, which keeps its mean loudness.
+bool measure(const std::vector<float>& sound, int rate, double& loudness, double& true_peak) {
+  using meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
+  auto destroy = [](ebur128_state* s) { ebur128_destroy(&s); };
+  meter level(ebur128_init(1, unsigned(rate), EBUR128_MODE_I), destroy);
+  meter peak(ebur128_init(1, unsigned(rate), EBUR128_MODE_TRUE_PEAK), destroy);
+  if (!level || !peak || sound.empty()) return false;
+  size_t fed = 0;
+  do {
+    ebur128_add_frames_float(level.get(), sound.data(), sound.size());
+    fed += sound.size();
+  } while (fed < size_t(rate) * 2 / 5);
+  ebur128_add_frames_float(peak.get(), sound.data(), sound.size());
+  double linear_peak = 0;
+  if (ebur128_loudness_global(level.get(), &loudness) != EBUR128_SUCCESS ||
+      ebur128_true_peak(peak.get(), 0, &linear_peak) != EBUR128_SUCCESS)
+    return false;
+  true_peak = 20 * std::log10(std::max(linear_peak, 1e-10));
+  return std::isfinite(loudness);
 }
 
 }  // namespace
 
-std::vector<double> resample_sound(const std::vector<double>& samples, int from_rate, int to_rate) {
-  if (from_rate == to_rate) return samples;
-  double ratio = double(to_rate) / from_rate;
-  // Below the lower of the two Nyquist frequencies, with a little room for the filter's slope.
-  double cutoff = std::min(1.0, ratio) * 0.95;
-  double reach = half_width / cutoff;  // input samples on each side that contribute
-  size_t count = size_t(std::ceil(samples.size() * ratio));
-  double norm = bessel_i0(kaiser_beta);
-  std::vector<double> out(count);
-  for (size_t n = 0; n < count; ++n) {
-    double t = n / ratio;
-    long lo = std::max(0L, long(std::ceil(t - reach)));
-    long hi = std::min(long(samples.size()) - 1, long(std::floor(t + reach)));
-    double acc = 0;
-    for (long k = lo; k <= hi; ++k) {
-      double x = t - k;
-      double u = x / reach;
-      double window = bessel_i0(kaiser_beta * std::sqrt(std::max(0.0, 1 - u * u))) / norm;
-      double arg = pi * cutoff * x;
-      double sinc = x == 0 ? 1 : std::sin(arg) / arg;
-      acc += samples[size_t(k)] * cutoff * sinc * window;
+frame_meter::frame_meter(int rate) : frame_length(std::max<size_t>(1, size_t(rate * frame_seconds))) {}
+
+void frame_meter::add(const float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    energy += double(samples[i]) * samples[i];
+    if (++filled == frame_length) {
+      levels.push_back(float(decibels(energy / double(filled))));
+      energy = 0;
+      filled = 0;
     }
-    out[n] = acc;
   }
-  return out;
 }
 
-namespace {
+void frame_meter::finish() {
+  if (filled > 0) levels.push_back(float(decibels(energy / double(filled))));
+  energy = 0;
+  filled = 0;
+}
 
-// The stretch [first, last] from the first to the last sound that lasts: 10 ms frames whose
-// RMS level is above the threshold, in runs of at least two. A single loud frame in the
-// quiet around the voice (a click, a synthesiser's noise floor) is not the voice, while the
-// release of a final stop such as the /t/ of "cat" lasts about 20 ms and is kept. The ends
-// are then refined to the first and last sample above the threshold in those frames.
-bool find_voice(const std::vector<double>& samples, int rate, double threshold, size_t& first, size_t& last) {
-  size_t frame = std::max<size_t>(1, size_t(rate) / 100);
-  size_t frames = samples.size() / frame + (samples.size() % frame != 0);
-  std::vector<bool> loud(frames);
-  for (size_t f = 0; f < frames; ++f) {
-    size_t begin = f * frame, end = std::min(samples.size(), begin + frame);
-    double energy = 0;
-    for (size_t i = begin; i < end; ++i) energy += samples[i] * samples[i];
-    loud[f] = std::sqrt(energy / double(end - begin)) > threshold;
+bool find_voice(const std::vector<float>& levels, voice_span& span, std::string& error) {
+  if (levels.empty()) {
+    error = "the recording is empty";
+    return false;
   }
-  constexpr size_t min_run = 2;
-  long first_frame = -1, last_frame = -1;
-  for (size_t f = 0; f < frames;) {
+  std::vector<float> sorted = levels;
+  size_t quiet = size_t(double(sorted.size() - 1) * floor_share);
+  std::nth_element(sorted.begin(), sorted.begin() + long(quiet), sorted.end());
+  double floor = std::max<double>(sorted[quiet], lowest_floor);
+  double loudest = *std::max_element(levels.begin(), levels.end());
+  if (loudest <= lowest_floor) {
+    error = "the recording is silent";
+    return false;
+  }
+  if (loudest - floor < least_contrast) {
+    error = "no voice stands out of the background noise";
+    return false;
+  }
+  // On a near-silent floor (a synthesiser, a codec's digital silence) the rule above would
+  // count a lossy codec's faint echo of the voice as voice; what is that far under the
+  // voice is not heard beside it.
+  double threshold =
+      std::max(floor + std::max(least_margin, threshold_share * (loudest - floor)), loudest - inaudible);
+  long first = -1, last = -1;
+  for (size_t f = 0; f < levels.size();) {
     size_t run = 0;
-    while (f + run < frames && loud[f + run]) ++run;
-    if (run >= min_run || (run > 0 && run == frames)) {
-      if (first_frame < 0) first_frame = long(f);
-      last_frame = long(f + run - 1);
+    while (f + run < levels.size() && levels[f + run] > threshold) ++run;
+    if (run >= min_run || (run > 0 && run == levels.size())) {
+      if (first < 0) first = long(f);
+      last = long(f + run - 1);
     }
     f += std::max<size_t>(run, 1);
   }
-  if (first_frame < 0) return false;
-  auto above = [threshold](double s) { return std::fabs(s) > threshold; };
-  size_t lo = size_t(first_frame) * frame, hi = std::min(samples.size(), size_t(last_frame + 1) * frame);
-  first =
-      size_t(std::find_if(samples.begin() + long(lo), samples.begin() + long(hi), above) - samples.begin());
-  last = hi - 1;
-  while (last > first && !above(samples[last])) --last;
-  return first < hi;
+  if (first < 0) {
+    error = "no voice stands out of the background noise";
+    return false;
+  }
+  span.first_frame = size_t(first);
+  span.last_frame = size_t(last);
+  span.threshold = std::pow(10.0, threshold / 20);
+  return true;
 }
 
-}  // namespace
+void voice_window(const voice_span& span, size_t frame_length, int rate, size_t total, size_t& begin,
+                  size_t& end) {
+  size_t margin = size_t(std::lround(voice_margin * rate));
+  size_t lo = span.first_frame * frame_length, hi = (span.last_frame + 1) * frame_length;
+  begin = lo > margin ? lo - margin : 0;
+  end = std::min(total, hi + margin);
+}
 
-bool prepare_voice(const recording& sound, std::vector<int16_t>& out) {
-  double peak = peak_of(sound.samples);
-  if (peak <= 0) return false;
-  size_t first = 0, last = 0;
-  if (!find_voice(sound.samples, sound.rate, peak * std::pow(10.0, voice_threshold_db / 20), first, last))
-    return false;
-  size_t margin = size_t(std::lround(voice_margin * sound.rate));
+bool finish_voice(const std::vector<float>& samples, size_t offset, int rate, const voice_span& span,
+                  std::vector<int16_t>& out, std::string& error) {
+  // The edges move in from the frames' edges to the first and last sample above the threshold.
+  size_t frame = std::max<size_t>(1, size_t(rate * frame_seconds));
+  auto at = [&](size_t recording_index) {
+    return std::min(samples.size(), recording_index - std::min(recording_index, offset));
+  };
+  size_t lo = at(span.first_frame * frame), hi = at((span.last_frame + 1) * frame);
+  auto above = [&span](float s) { return std::fabs(s) > span.threshold; };
+  size_t first =
+      size_t(std::find_if(samples.begin() + long(lo), samples.begin() + long(hi), above) - samples.begin());
+  if (first >= hi) first = lo;
+  size_t last = hi > 0 ? hi - 1 : 0;
+  while (last > first && !above(samples[last])) --last;
+  size_t margin = size_t(std::lround(voice_margin * rate));
   size_t begin = first > margin ? first - margin : 0;
-  size_t end = std::min(sound.samples.size(), last + 1 + margin);
-  std::vector<double> voice(sound.samples.begin() + long(begin), sound.samples.begin() + long(end));
+  size_t end = std::min(samples.size(), last + 1 + margin);
+  if (!within_limit(double(end - begin) / rate, error)) return false;
 
-  voice = resample_sound(voice, sound.rate, voice_rate);
-  // The peak is measured after resampling, whose ringing may add a little to it.
-  double resampled_peak = peak_of(voice);
-  if (resampled_peak <= 0) return false;
-  double gain = voice_peak / resampled_peak;
-  out.resize(voice.size());
-  for (size_t i = 0; i < voice.size(); ++i) {
-    out[i] = int16_t(std::clamp(std::lround(voice[i] * gain * 32767), -32767L, 32767L));
+  std::vector<float> voice(samples.begin() + long(begin), samples.begin() + long(end));
+  if (rate != voice_rate) {
+    double ratio = double(voice_rate) / rate;
+    std::vector<float> resampled(size_t(std::ceil(double(voice.size()) * ratio)) + 16);
+    SRC_DATA data{};
+    data.data_in = voice.data();
+    data.input_frames = long(voice.size());
+    data.data_out = resampled.data();
+    data.output_frames = long(resampled.size());
+    data.src_ratio = ratio;
+    int failed = src_simple(&data, SRC_SINC_BEST_QUALITY, 1);
+    if (failed) {
+      error = std::string("resampling failed: ") + src_strerror(failed);
+      return false;
+    }
+    resampled.resize(size_t(data.output_frames_gen));
+    voice = std::move(resampled);
   }
+
+  double loudness = 0, true_peak = 0;
+  if (!measure(voice, voice_rate, loudness, true_peak)) {
+    error = "the recording is silent";
+    return false;
+  }
+  // The loudness target unless that would peak above the ceiling; then as loud as it may be.
+  double gain_db = std::min(voice_loudness - loudness, voice_true_peak - true_peak);
+  double gain = std::pow(10.0, gain_db / 20);
+  out.resize(voice.size());
+  for (size_t i = 0; i < voice.size(); ++i)
+    out[i] = int16_t(std::clamp(std::lround(voice[i] * gain * 32767), -32767L, 32767L));
   return true;
+}
+
+bool within_limit(double length, std::string& error) {
+  if (length <= longest_voice_seconds) return true;
+  error = "the sound lasts " + seconds(length) + " even with the quiet before and after it cut away; " +
+          "a sound may last at most " + seconds(longest_voice_seconds) +
+          " (the program stops a longer one). Keep only the word, or record it again";
+  return false;
+}
+
+bool prepare_voice(const recording& sound, std::vector<int16_t>& out, std::string& error) {
+  frame_meter meter(sound.rate);
+  meter.add(sound.samples.data(), sound.samples.size());
+  meter.finish();
+  voice_span span;
+  if (!find_voice(meter.levels, span, error)) return false;
+  return finish_voice(sound.samples, 0, sound.rate, span, out, error);
+}
+
+std::vector<uint8_t> wav_file(const std::vector<int16_t>& samples, int rate) {
+  uint32_t data_bytes = uint32_t(samples.size() * 2);
+  std::vector<uint8_t> out;
+  out.reserve(44 + data_bytes);
+  put_tag(out, "RIFF");
+  put32(out, 36 + data_bytes);
+  put_tag(out, "WAVE");
+  put_tag(out, "fmt ");
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, uint32_t(rate));
+  put32(out, uint32_t(rate) * 2);
+  put16(out, 2);   // bytes per frame
+  put16(out, 16);  // bits
+  put_tag(out, "data");
+  put32(out, data_bytes);
+  for (int16_t s : samples) put16(out, uint16_t(s));
+  return out;
 }

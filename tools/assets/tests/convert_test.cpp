@@ -1,60 +1,41 @@
 // lettrino-convert run as a user runs it, on files from an independent encoder.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "converter_run.h"
 #include "file_reading.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string error_text;
-};
-
-// Runs the converter with `args` (already quoted) and collects its status and stderr.
-run_result convert(const std::string& args, const fs::path& scratch) {
-  fs::path err = scratch / "stderr.txt";
-  std::string command = std::string("'") + CONVERT_EXE + "' " + args + " 2>'" + err.string() + "'";
-  int raw = std::system(command.c_str());
-  auto text = read_bytes(err.string());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(text.begin(), text.end())};
-}
-
-std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
 std::string fixture(const char* name) {
   return quoted(fs::path(ASSETS_FIXTURES) / name);
 }
 
-class Convert : public ::testing::Test {
+class Convert : public ConvertFixture {
  protected:
-  void SetUp() override {
-    scratch = fs::temp_directory_path() / ("lettrino-convert-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-  }
-  void TearDown() override { fs::remove_all(scratch); }
-
   bmp_picture picture_of(const char* fixture_name) {
     fs::path out = scratch / "out.bmp";
     run_result r = convert("picture " + fixture(fixture_name) + " " + quoted(out), scratch);
-    EXPECT_EQ(r.status, 0) << r.error_text;
+    EXPECT_EQ(r.status, 0) << r.err;
     bmp_picture p = parse_bmp(read_bytes(out.string()));
     EXPECT_TRUE(p.valid) << p.fault;
     return p;
   }
-  fs::path scratch;
+  ico_icon icon_of(const fs::path& image) {
+    fs::path out = scratch / "icon.ico";
+    fs::remove(out);
+    run_result r = convert("icon " + quoted(image) + " " + quoted(out), scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ico_icon icon = parse_ico(read_bytes(out.string()));
+    EXPECT_TRUE(icon.valid) << icon.fault;
+    return icon;
+  }
 };
 
 const int palette_rgb[16][3] = {{0, 0, 0},       {170, 0, 0},    {0, 170, 0},    {0, 170, 170},
@@ -122,23 +103,77 @@ TEST_F(Convert, JpegIsReadToo) {
   EXPECT_GT(census(p, 0, 200, 0, 200)[2], 200 * 200 * 95 / 100);  // near-exact green after lossy coding
 }
 
-TEST_F(Convert, IconIs32Square4BitWithItsMask) {
-  fs::path out = scratch / "x.ico";
-  run_result r = convert("icon " + fixture("glyph.png") + " " + quoted(out), scratch);
-  ASSERT_EQ(r.status, 0) << r.error_text;
-  ico_icon icon = parse_ico(read_bytes(out.string()));
-  ASSERT_TRUE(icon.valid) << icon.fault;
+// Draws an image with ImageMagick into the scratch folder.
+fs::path drawn(const fs::path& scratch, const std::string& name, const std::string& arguments) {
+  fs::path path = scratch / name;
+  // `arguments` may end in an output format such as "PNG32:", which goes right before the path.
+  bool prefix = !arguments.empty() && arguments.back() == ':';
+  std::string format = prefix ? arguments.substr(arguments.rfind(' ') + 1) : "";
+  std::string rest = arguments.substr(0, arguments.size() - format.size());
+  EXPECT_EQ(run_shell("convert " + rest + " " + format + quoted(path), scratch).status, 0) << arguments;
+  return path;
+}
+
+TEST_F(Convert, IconFillsTheSquareWithTheInputsMarginTrimmed) {
+  // glyph.png: a 16 x 24 block in a transparent 32 x 32 ground. Trimmed to the block and
+  // fitted, it spans all 32 rows and 21 of the columns, centred (5 to 25).
+  ico_icon icon = icon_of(fs::path(ASSETS_FIXTURES) / "glyph.png");
+  ASSERT_TRUE(icon.valid);
   ASSERT_EQ(icon.width, 32);
   ASSERT_EQ(icon.height, 32);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      bool inside = x >= 8 && x <= 23 && y >= 4 && y <= 27;
-      bool hole = x >= 12 && x <= 19 && y >= 10 && y <= 21;
       size_t at = size_t(y) * 32 + x;
-      EXPECT_EQ(icon.transparent[at], !inside) << x << "," << y;
-      EXPECT_EQ(icon.indices[at], inside && !hole ? 14 : 0) << x << "," << y;
+      if (x <= 3 || x >= 27) {
+        EXPECT_TRUE(icon.transparent[at]) << x << "," << y;
+      } else if (x >= 7 && x <= 23) {
+        EXPECT_FALSE(icon.transparent[at]) << x << "," << y;
+      }
     }
   }
+  EXPECT_EQ(icon.indices[0 * 32 + 16], 14) << "the block reaches the top row";
+  EXPECT_EQ(icon.indices[31 * 32 + 16], 14) << "and the bottom row";
+  EXPECT_EQ(icon.indices[16 * 32 + 16], 0) << "the hole stays black";
+
+  // A dark letter on a plain white card far larger than it: the card's margin goes, what
+  // the trim leaves uncovered beside the letter is white card again, not a hole.
+  icon = icon_of(
+      drawn(scratch, "card.png",
+            "-size 400x300 xc:white +antialias -fill 'rgb(0,0,170)' -draw 'rectangle 180,100 219,179'"));
+  ASSERT_TRUE(icon.valid);
+  EXPECT_EQ(icon.indices[0 * 32 + 16], 4) << "the letter reaches the top row";
+  EXPECT_EQ(icon.indices[31 * 32 + 16], 4) << "and the bottom row";
+  EXPECT_EQ(icon.indices[16 * 32 + 0], 15) << "white card beside it";
+  EXPECT_FALSE(icon.transparent[16 * 32 + 0]);
+}
+
+TEST_F(Convert, IconDrawnForTheSquareKeepsItsPixels) {
+  // A letter 30 rows high with a pixel of margin, as the shipped icons are drawn: growing it
+  // by 32/30 would only blur its outline, so it is centred as it is.
+  ico_icon icon = icon_of(drawn(scratch, "drawn.png",
+                                "-size 32x32 xc:none +antialias -fill 'rgb(255,85,85)' -stroke black "
+                                "-draw 'rectangle 11,1 20,30' PNG32:"));
+  ASSERT_TRUE(icon.valid);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      bool inside = x >= 11 && x <= 20 && y >= 1 && y <= 30;
+      bool edge = inside && (x == 11 || x == 20 || y == 1 || y == 30);
+      size_t at = size_t(y) * 32 + x;
+      EXPECT_EQ(icon.transparent[at], !inside) << x << "," << y;
+      EXPECT_EQ(icon.indices[at], !inside || edge ? 0 : 9) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Convert, IconColoursStayFlatWithoutErrorDiffusion) {
+  // Orange is no palette colour: a diffusing quantiser speckles it with several indices,
+  // the icon maps every pixel of it to the same nearest one.
+  ico_icon icon = icon_of(drawn(scratch, "orange.png", "-size 64x64 xc:'rgb(230,120,20)'"));
+  ASSERT_TRUE(icon.valid);
+  std::map<int, int> counts;
+  for (uint8_t index : icon.indices) ++counts[index];
+  EXPECT_EQ(counts.size(), 1u) << "indices used: " << counts.size();
+  EXPECT_EQ(counts.begin()->second, 32 * 32);
 }
 
 // A tone between two stretches of near silence, as a recorder would write it.
@@ -182,7 +217,7 @@ void write_recording(const fs::path& path, int rate, int channels, bool floating
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
 }
 
-TEST_F(Convert, SoundIsTrimmedNormalisedAndStoredAs16BitMono22050) {
+TEST_F(Convert, HandWrittenWavIsTrimmedLevelledAndStoredAs16BitMono22050) {
   struct input {
     int rate, channels;
     bool floating;
@@ -193,7 +228,7 @@ TEST_F(Convert, SoundIsTrimmedNormalisedAndStoredAs16BitMono22050) {
     fs::remove(out);
     write_recording(rec, in.rate, in.channels, in.floating);
     run_result r = convert("sound " + quoted(rec) + " " + quoted(out), scratch);
-    ASSERT_EQ(r.status, 0) << r.error_text;
+    ASSERT_EQ(r.status, 0) << r.err;
     wav_sound s = parse_wav(read_bytes(out.string()));
     ASSERT_TRUE(s.valid) << s.fault;
     EXPECT_EQ(s.channels, 1);
@@ -201,9 +236,10 @@ TEST_F(Convert, SoundIsTrimmedNormalisedAndStoredAs16BitMono22050) {
     EXPECT_EQ(s.bits, 16);
     // 0.4 s of tone and 50 ms kept on each side.
     EXPECT_NEAR(s.samples.size() / 22050.0, 0.5, 0.005);
-    int peak = 0;
-    for (int16_t v : s.samples) peak = std::max(peak, std::abs(int(v)));
-    EXPECT_NEAR(peak, 29204, 30);  // -1 dB of full scale
+    double lufs = 0, true_peak = 0;  // one loudness for every sound, measured independently
+    ASSERT_TRUE(measure_loudness(out, scratch, lufs, true_peak));
+    EXPECT_NEAR(lufs, -18, 0.5);
+    EXPECT_LE(true_peak, -0.9);
     // The tone starts right after the kept 50 ms, not later and not earlier.
     int onset = 0;
     while (onset < int(s.samples.size()) && std::abs(s.samples[onset]) < 300) ++onset;
@@ -211,40 +247,251 @@ TEST_F(Convert, SoundIsTrimmedNormalisedAndStoredAs16BitMono22050) {
   }
 }
 
-TEST_F(Convert, UnreadableInputFailsWithAClearMessageAndWritesNothing) {
-  fs::path dir = scratch / "a-directory";
-  fs::create_directories(dir);
-  struct bad {
-    std::string kind, input, says;
-  };
-  for (const bad& b : {bad{"picture", fixture("no-such-file.png"), "No such file"},
-                       bad{"picture", fixture("not-an-image.png"), "not a PNG or JPEG"},
-                       bad{"icon", quoted(dir), "not a regular file"},
-                       bad{"sound", fixture("flat.png"), "not a WAV file"}}) {
-    fs::path out = scratch / "out.file";
-    run_result r = convert(b.kind + " " + b.input + " " + quoted(out), scratch);
-    EXPECT_EQ(r.status, 1) << b.input;
-    EXPECT_NE(r.error_text.find(b.says), std::string::npos) << r.error_text;
-    EXPECT_NE(r.error_text.find("lettrino-convert: "), std::string::npos) << r.error_text;
-    EXPECT_FALSE(fs::exists(out));
+struct name_case {
+  const char* command;  // picture, icon or sound
+  const char* name;
+  const char* file;  // what it writes in the letters folder; empty: refused
+};
+
+const name_case name_cases[] = {
+    {"picture", "cat", "cat.bmp"},
+    {"picture", "CAT", "cat.bmp"},
+    {"picture", "cat.bmp", "cat.bmp"},
+    {"picture", "elephant", "elefant.bmp"},
+    {"picture", "vacuum cleaner", "vaccumer.bmp"},
+    {"picture", "cat.wav", ""},
+    {"picture", "c", ""},
+    {"icon", "c", "c1.ico"},
+    {"icon", "c1", "c1.ico"},
+    {"icon", "cat", ""},
+    {"sound", "cat", "cat.wav"},
+    {"sound", "c", "c1.wav"},
+    {"sound", "vacuum cleaner", "vaccum.wav"},
+    {"sound", "and", "and.wav"},
+    {"sound", "dog", ""},
+};
+
+TEST_F(Convert, ALettersWordOrFileNameChoosesTheFileInTheUsersFolder) {
+  ASSERT_TRUE(have_tool("sox", "sox"));
+  fs::path word = scratch / "word.wav";
+  ASSERT_EQ(
+      run_shell("sox -n -r 16000 -b 16 " + quoted(word) + " synth 0.3 sine 440 vol 0.25 pad 0.2 0.2", scratch)
+          .status,
+      0);
+  for (const name_case& c : name_cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.name);
+    fs::remove_all(letters());
+    std::string input = std::string(c.command) == "sound" ? quoted(word) : fixture("glyph.png");
+    run_result r = convert(std::string(c.command) + " " + input + " " + quoted(c.name), scratch);
+    if (!*c.file) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("lettrino-convert list"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(letters())) << "nothing written, no folder made";
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(letters() / c.file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(letters()), fs::directory_iterator()), 1);
   }
-  EXPECT_EQ(convert("drawing " + fixture("flat.png") + " " + quoted(scratch / "x"), scratch).status, 2);
+  // --to puts it elsewhere, and the letters folder stays untouched.
+  fs::remove_all(letters());
+  run_result r =
+      convert("--to " + quoted(scratch / "elsewhere") + " picture " + fixture("flat.png") + " cat", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(scratch / "elsewhere" / "cat.bmp"));
+  EXPECT_FALSE(fs::exists(letters()));
+  // Without XDG_DATA_HOME the folder is under HOME.
+  r = convert("picture " + fixture("flat.png") + " cat", scratch,
+              "-u XDG_DATA_HOME HOME=" + quoted(scratch / "home"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(scratch / "home/.local/share/lettrino/letters/cat.bmp"));
 }
 
-TEST_F(Convert, ExistingOutputIsKeptUnlessForced) {
+TEST_F(Convert, TheLanguageOrLettersOptionChoosesTheSet) {
+  // Two sets: en-US as shipped, and xx-YY whose C word is "katze".
+  fs::path root = scratch / "sets";
+  fs::create_directories(root / "en-US");
+  fs::create_directories(root / "xx-YY");
+  fs::copy_file(fs::path(SETS_ROOT) / "en-US/manifest.tsv", root / "en-US/manifest.tsv");
+  std::ofstream(root / "xx-YY/manifest.tsv")
+      << "set\txx-YY\tTest\nparade\tund.wav\tund\n"
+      << "letter\tc\tc1.ico\tc1.wav\tze\tkatze.bmp\tkatze.wav\tkatze\n";
+  std::string data = "LETTRINO_DATA_DIR=" + quoted(root) + " ";
+  struct set_case {
+    std::string env, args, file;
+  };
+  for (const set_case& c : {
+           set_case{"LANG=xx_YY.UTF-8", "katze", "katze.bmp"},
+           set_case{"LANG=xx_YY.UTF-8", "cat", ""},
+           set_case{"LANG=de_DE.UTF-8", "cat", "cat.bmp"},  // no such set: en-US
+           set_case{"LANGUAGE=fr:xx_YY LANG=en_US.UTF-8", "katze", "katze.bmp"},
+           set_case{"LC_ALL=xx_YY.UTF-8 LANG=en_US.UTF-8", "katze", "katze.bmp"},
+           set_case{"LANG=xx_YY.UTF-8", "--letters en-US cat", "cat.bmp"},
+           set_case{"", "--letters nosuch cat", ""},
+       }) {
+    SCOPED_TRACE(c.env + " " + c.args);
+    fs::remove_all(letters());
+    std::string env = "-u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + data + c.env;
+    std::string args = c.args;
+    std::string name = args.substr(args.rfind(' ') + 1);
+    std::string options = args.size() > name.size() ? args.substr(0, args.size() - name.size()) : "";
+    run_result r = convert(options + "picture " + fixture("flat.png") + " " + name, scratch, env);
+    if (c.file.empty()) {
+      EXPECT_EQ(r.status, 1);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(letters() / c.file));
+  }
+}
+
+TEST_F(Convert, ListShowsWhichFilesAreYoursAndRestoreRemovesThem) {
+  fs::create_directories(letters());
+  for (const char* file : {"cat.bmp", "cat.wav", "c1.ico", "apple.wav", "notes.txt"})
+    std::ofstream(letters() / file) << "mine";
+  run_result r = convert("list", scratch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto line_of = [&r](const std::string& start) {
+    size_t at = r.out.find("\n" + start);
+    return at == std::string::npos ? std::string() : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  };
+  std::string c = line_of("c "), a = line_of("a "), b = line_of("b ");
+  EXPECT_NE(c.find("c1.ico yours"), std::string::npos) << c;
+  EXPECT_NE(c.find("c1.wav "), std::string::npos) << c;
+  EXPECT_EQ(c.find("c1.wav yours"), std::string::npos) << c;
+  EXPECT_NE(c.find("cat.bmp yours"), std::string::npos) << c;
+  EXPECT_NE(c.find("cat.wav yours"), std::string::npos) << c;
+  EXPECT_NE(a.find("apple.wav yours"), std::string::npos) << a;
+  EXPECT_EQ(a.find("apple.bmp yours"), std::string::npos) << a;
+  EXPECT_EQ(b.find("yours"), std::string::npos) << b;
+  EXPECT_NE(r.out.find(letters().string()), std::string::npos);
+
+  // A word restores its picture and its sound, and nothing of the letter's own.
+  r = convert("restore cat", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(letters() / "cat.bmp"));
+  EXPECT_FALSE(fs::exists(letters() / "cat.wav"));
+  EXPECT_TRUE(fs::exists(letters() / "c1.ico"));
+  // Something that is not a regular file is left alone and said so.
+  ASSERT_EQ(mkfifo((letters() / "zebra.bmp").c_str(), 0644), 0);
+  r = convert("restore all", scratch);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zebra.bmp"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(letters() / "c1.ico"));
+  EXPECT_FALSE(fs::exists(letters() / "apple.wav"));
+  EXPECT_TRUE(fs::is_fifo(letters() / "zebra.bmp"));
+  EXPECT_TRUE(fs::exists(letters() / "notes.txt"))
+      << "a file the set does not use is not the set's to restore";
+  EXPECT_EQ(convert("restore dog", scratch).status, 1);
+}
+
+TEST_F(Convert, OutputsAreReplacedWholeOnlyWhenForcedAndOnlyIfRegular) {
   fs::path out = scratch / "mine.bmp";
   std::ofstream(out) << "a parent's own file";
   run_result r = convert("picture " + fixture("flat.png") + " " + quoted(out), scratch);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.error_text.find("--force"), std::string::npos) << r.error_text;
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
   auto kept = read_bytes(out.string());
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "a parent's own file");
 
   r = convert("--force picture " + fixture("flat.png") + " " + quoted(out), scratch);
-  EXPECT_EQ(r.status, 0) << r.error_text;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(parse_bmp(read_bytes(out.string())).valid);
-  EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()),
-            2);  // no temporary left
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1)
+      << "no temporary left";
+
+  // A FIFO, a link and a folder where the output goes are never replaced, --force or not.
+  fs::path fifo = scratch / "fifo.bmp", link = scratch / "link.bmp", folder = scratch / "folder.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink(out, link);
+  fs::create_directories(folder);
+  for (const fs::path& target : {fifo, link, folder}) {
+    for (const char* force : {"", "--force "}) {
+      SCOPED_TRACE(target.filename().string() + " " + force);
+      r = convert(std::string(force) + "picture " + fixture("flat.png") + " " + quoted(target), scratch);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  // A folder that cannot be written: nothing is left in it, and the status says so.
+  std::vector<std::string> unwritable = {"/proc/lettrino-convert-test"};
+  if (geteuid() != 0) {  // permissions do not stop root
+    fs::create_directories(scratch / "locked");
+    fs::permissions(scratch / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    unwritable.push_back((scratch / "locked").string());
+  }
+  for (const std::string& dir : unwritable) {
+    SCOPED_TRACE(dir);
+    r = convert("--to " + quoted(fs::path(dir)) + " picture " + fixture("flat.png") + " cat", scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lettrino-convert: "), std::string::npos) << r.err;
+  }
+  if (geteuid() != 0) {
+    EXPECT_TRUE(fs::is_empty(scratch / "locked"));
+  }
+}
+
+TEST_F(Convert, RecordTakesTheVoiceFromTheMicrophoneAndStopsWhenItEnds) {
+  ASSERT_TRUE(have_tool("sox", "sox"));
+  // The microphone: SDL's disk driver reads raw 32-bit float mono at 48 kHz from a file
+  // (and silence once it ends). Room noise with a 0.38 s word 1.2 s in.
+  fs::path mic = scratch / "mic.raw", quiet = scratch / "quiet.raw";
+  ASSERT_EQ(run_shell("cd " + quoted(scratch) +
+                          " && sox -n -r 48000 -c 1 noise.wav synth 3 whitenoise vol 0.0017"
+                          " && sox -n -r 48000 -c 1 tone.wav synth 0.38 sine 440 vol 0.25 pad 1.2 1.42"
+                          " && sox -m noise.wav tone.wav -t raw -e floating-point -b 32 mic.raw"
+                          " && sox -n -r 48000 -c 1 -t raw -e floating-point -b 32 quiet.raw trim 0 1",
+                      scratch)
+                .status,
+            0);
+  std::string driver = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILEIN=";
+  run_result r = convert("record cat", scratch, driver + quoted(mic));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("3..."), std::string::npos) << "the countdown: " << r.err;
+  // It stopped one second after the word, long before the 20 s limit.
+  double recorded = 0;
+  ASSERT_EQ(std::sscanf(r.err.c_str() + r.err.find("Recorded "), "Recorded %lf", &recorded), 1) << r.err;
+  EXPECT_NEAR(recorded, 2.6, 0.2);
+  wav_sound s = parse_wav(read_bytes((letters() / "cat.wav").string()));
+  ASSERT_TRUE(s.valid) << s.fault;
+  EXPECT_NEAR(double(s.samples.size()) / 22050, 0.48, 0.02);
+  double lufs = 0, true_peak = 0;
+  ASSERT_TRUE(measure_loudness(letters() / "cat.wav", scratch, lufs, true_peak));
+  EXPECT_NEAR(lufs, -18, 0.5);
+
+  // Nobody speaks: it records to the limit and writes nothing.
+  fs::remove(letters() / "cat.wav");
+  r = convert("record cat", scratch, driver + quoted(quiet));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("silent"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(letters() / "cat.wav"));
+}
+
+TEST_F(Convert, CommandLineWorksAsInOtherTools) {
+  run_result r = convert("--help", scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: lettrino-convert"), std::string::npos) << r.out;
+  r = convert("--version", scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("lettrino-convert ", 0), 0u) << r.out;
+  // After --, a file whose name starts with a dash is a file; options may follow the command.
+  fs::copy_file(fs::path(ASSETS_FIXTURES) / "flat.png", scratch / "-flat.png");
+  EXPECT_EQ(run_shell("cd " + quoted(scratch) + " && env LETTRINO_DATA_DIR=" + quoted(SETS_ROOT) + " " +
+                          quoted(CONVERT_EXE) + " picture --to out -- -flat.png cat",
+                      scratch)
+                .status,
+            0);
+  EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
+  for (const char* wrong : {"--bogus list", "picture x.png", "drawing x.png cat", "", "list extra", "--to"}) {
+    SCOPED_TRACE(wrong);
+    r = convert(wrong, scratch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

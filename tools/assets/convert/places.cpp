@@ -1,0 +1,149 @@
+#include "places.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string executable_folder() {
+  std::string path(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || size_t(n) >= path.size()) return "";
+  path.resize(size_t(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+// "en_GB.UTF-8@euro" -> "en-GB"; "C" and "POSIX" name no set.
+std::string set_name_of_locale(const std::string& locale) {
+  std::string name = locale.substr(0, locale.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "";
+  std::replace(name.begin(), name.end(), '_', '-');
+  return name;
+}
+
+std::vector<std::string> split(const std::string& line, char by) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, by);) fields.push_back(field);
+  return fields;
+}
+
+std::string stem(const std::string& file) {
+  return file.substr(0, file.rfind('.'));
+}
+
+}  // namespace
+
+std::string sets_root() {
+  std::string from_env = env("LETTRINO_DATA_DIR");
+  if (!from_env.empty()) return from_env;
+  std::string installed = executable_folder() + "/../share/lettrino";
+  if (is_folder(installed)) return installed;
+  return LETTRINO_SOURCE_ASSETS;
+}
+
+std::string chosen_set_name(const std::string& asked) {
+  if (!asked.empty()) return asked;
+  std::string root = sets_root();
+  std::vector<std::string> candidates = split(env("LANGUAGE"), ':');
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) candidates.push_back(env(name));
+  for (const std::string& locale : candidates) {
+    std::string name = set_name_of_locale(locale);
+    if (!name.empty() && name.find('/') == std::string::npos && is_folder(root + "/" + name)) return name;
+  }
+  return "en-US";
+}
+
+bool read_set(const std::string& root, const std::string& name, letter_set& set, std::string& error) {
+  if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
+    error = "not a letter set's name";
+    return false;
+  }
+  set = letter_set{};
+  set.name = name;
+  set.folder = root + "/" + name;
+  std::ifstream in(set.folder + "/manifest.tsv");
+  if (!in) {
+    error = "no letter set of that name in " + root;
+    return false;
+  }
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = split(line, '\t');
+    if (f[0] == "set" && f.size() >= 3) {
+      set.language = f[2];
+    } else if (f[0] == "parade" && f.size() >= 3) {
+      set.parade = f[1];
+      set.parade_says = f[2];
+    } else if (f[0] == "letter" && f.size() >= 8) {
+      set.letters.push_back({f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+    }
+  }
+  if (set.letters.empty()) {
+    error = set.folder + "/manifest.tsv names no letters";
+    return false;
+  }
+  return true;
+}
+
+std::string user_letters_folder() {
+  std::string data = env("XDG_DATA_HOME");
+  if (data.empty() || data[0] != '/') {  // a relative value is to be ignored
+    std::string home = env("HOME");
+    if (home.empty()) return "";
+    data = home + "/.local/share";
+  }
+  return data + "/lettrino/letters";
+}
+
+std::string file_for(const letter_set& set, const std::string& name, file_kind kind) {
+  std::string wanted = lower(name);
+  auto matches = [&wanted](const std::string& file) { return wanted == file || wanted == stem(file); };
+  for (const letter_files& l : set.letters) {
+    switch (kind) {
+      case file_kind::icon:
+        if (wanted == l.letter || matches(l.icon)) return l.icon;
+        break;
+      case file_kind::picture:
+        if (wanted == l.word || matches(l.picture)) return l.picture;
+        break;
+      case file_kind::sound:
+        if (wanted == l.letter || matches(l.letter_sound)) return l.letter_sound;
+        if (wanted == l.word || matches(l.word_sound)) return l.word_sound;
+        break;
+    }
+  }
+  if (kind == file_kind::sound && !set.parade.empty() && (wanted == set.parade_says || matches(set.parade)))
+    return set.parade;
+  return "";
+}
+
+std::vector<std::string> all_files(const letter_set& set) {
+  std::vector<std::string> files;
+  for (const letter_files& l : set.letters) {
+    for (const std::string* f : {&l.icon, &l.letter_sound, &l.picture, &l.word_sound}) files.push_back(*f);
+  }
+  if (!set.parade.empty()) files.push_back(set.parade);
+  return files;
+}

@@ -1,0 +1,42 @@
+// Where the letter sets and the user's own letters live, and which file a name stands for.
+#pragma once
+#include <string>
+#include <vector>
+
+// One letter of a set, from its manifest line.
+struct letter_files {
+  std::string letter, icon, letter_sound, says, picture, word_sound, word;
+};
+
+struct letter_set {
+  std::string name, language;
+  std::string folder;       // the set's own files
+  std::string parade;       // the sound heard once in the parade ("and.wav")
+  std::string parade_says;  // what it says
+  std::vector<letter_files> letters;
+};
+
+// The folder that holds the sets: LETTRINO_DATA_DIR, else ../share/lettrino beside this
+// executable when it exists (an installed copy), else the checkout's assets/ (a build tree).
+std::string sets_root();
+
+// The set asked for, else the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that names an
+// existing set (en_GB.UTF-8 names en-GB), else en-US.
+std::string chosen_set_name(const std::string& asked);
+
+// Reads `root`/`name`/manifest.tsv. On failure returns false with a one-line reason.
+bool read_set(const std::string& root, const std::string& name, letter_set& set, std::string& error);
+
+// $XDG_DATA_HOME/lettrino/letters, or ~/.local/share/lettrino/letters; empty when neither
+// XDG_DATA_HOME nor HOME is usable.
+std::string user_letters_folder();
+
+enum class file_kind { picture, icon, sound };
+
+// The set's file name that `name` stands for: the file name itself, with or without its
+// extension, a letter ("c": its icon or its sound "c1.wav"), or a word ("cat", "vacuum
+// cleaner": its picture or its sound). Empty when the set has no such file of that kind.
+std::string file_for(const letter_set& set, const std::string& name, file_kind kind);
+
+// Every file name the set uses, in lesson order.
+std::vector<std::string> all_files(const letter_set& set);
