@@ -77,7 +77,9 @@ std::string find_executable_dir() {
   }
   size_t slash = path.rfind('/');
   if (path.empty()) {
-    std::fprintf(stderr, "lettrino: cannot find the program's own folder; sound players are looked for on PATH only\n");
+    std::fprintf(
+        stderr,
+        "lettrino: cannot find the program's own folder; sound players are looked for on PATH only\n");
     return {};
   }
   if (slash == std::string::npos) return ".";
@@ -127,7 +129,8 @@ void sleep_ms(long ms) {
 bool leader_ended(pid_t leader) {
   siginfo_t info;
   info.si_pid = 0;
-  if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;
   return info.si_pid == leader;
 }
 
