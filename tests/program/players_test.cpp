@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,11 +48,21 @@ bool runs(pid_t pid) {
 std::string player_text(const fs::path& base) {
   const std::string b = base.string();
   return "#!/bin/sh\n"
-         "hang=0; if [ -e '" + b + "/hang' ]; then hang=1; grep -q stubborn '" + b + "/hang' && trap '' TERM; rm -f '" + b + "/hang'; fi\n"
-         "( sleep 1000 & echo $! >> '" + b + "/family.pids'; wait ) &\n"
-         "while [ \"$(wc -l < '" + b + "/family.pids')\" -lt $(( $(cat '" + b + "/count' 2>/dev/null || echo 0) + 1 )) ]; do sleep 0.01; done\n"
-         "echo $! >> '" + b + "/family.pids'; echo $$ >> '" + b + "/family.pids'\n"
-         "wc -l < '" + b + "/family.pids' > '" + b + "/count'\n"
+         "hang=0; if [ -e '" +
+         b + "/hang' ]; then hang=1; grep -q stubborn '" + b + "/hang' && trap '' TERM; rm -f '" + b +
+         "/hang'; fi\n"
+         "( sleep 1000 & echo $! >> '" +
+         b +
+         "/family.pids'; wait ) &\n"
+         "while [ \"$(wc -l < '" +
+         b + "/family.pids')\" -lt $(( $(cat '" + b +
+         "/count' 2>/dev/null || echo 0) + 1 )) ]; do sleep 0.01; done\n"
+         "echo $! >> '" +
+         b + "/family.pids'; echo $$ >> '" + b +
+         "/family.pids'\n"
+         "wc -l < '" +
+         b + "/family.pids' > '" + b +
+         "/count'\n"
          "[ $hang = 1 ] && while :; do sleep 1; done\n"
          "exit 0\n";
 }
@@ -72,7 +84,10 @@ class PlayersTest : public ::testing::Test {
   }
   void TearDown() override {
     for (pid_t pid : pids_in(base_ / "family.pids")) kill(pid, SIGKILL);
-    if (!HasFailure()) fs::remove_all(base_);
+    // rm copes with folders deeper than PATH_MAX; std::filesystem does not.
+    if (!HasFailure()) {
+      EXPECT_EQ(std::system(("rm -rf '" + base_.string() + "'").c_str()), 0);
+    }
   }
 
   // Starts the program in the data folder with the script; returns its pid.
@@ -120,7 +135,9 @@ class PlayersTest : public ::testing::Test {
     }
   }
 
-  void hang_next_cue(bool stubborn) { std::ofstream(base_ / "hang") << (stubborn ? "stubborn\n" : "plain\n"); }
+  void hang_next_cue(bool stubborn) {
+    std::ofstream(base_ / "hang") << (stubborn ? "stubborn\n" : "plain\n");
+  }
   size_t family_size() { return pids_in(base_ / "family.pids").size(); }
 
   fs::path base_;
@@ -157,7 +174,8 @@ TEST_F(PlayersTest, EndingSignalsDuringACueStopThePlayersWholeGroup) {
       fs::remove(base_ / "count");
       hang_next_cue(stubborn);
       pid_t pid = start(to_the_board);
-      for (int i = 0; i < 2000 && family_size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      for (int i = 0; i < 2000 && family_size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ASSERT_EQ(family_size(), 3u) << "the first cue's player did not start";
       kill(pid, sig);
       auto sent = Clock::now();
@@ -181,6 +199,51 @@ TEST_F(PlayersTest, APlayerThatNeverEndsIsStoppedAtTheCueLimit) {
   EXPECT_NE(trace.find("stopped after 20000 ms: plany"), std::string::npos) << trace;
   EXPECT_EQ(family_size(), 27u * 3);
   expect_no_family_left(27 * 3);
+}
+
+// A program whose path is longer than PATH_MAX (started by a relative name, the only way
+// execve takes it) still runs the player beside it, not one from PATH or none.
+TEST_F(PlayersTest, ThePlayerBesideAProgramDeeperThanPathMaxIsFound) {
+  int dir = open(base_.c_str(), O_DIRECTORY | O_CLOEXEC);
+  const std::string step(200, 'd');
+  for (int i = 0; i < 25; ++i) {  // 5,000 characters, made a folder at a time
+    ASSERT_EQ(mkdirat(dir, step.c_str(), 0700), 0);
+    int next = openat(dir, step.c_str(), O_DIRECTORY | O_CLOEXEC);
+    close(dir);
+    ASSERT_GE(dir = next, 0);
+  }
+  ASSERT_EQ(mkdirat(dir, "bin", 0700), 0);
+  ASSERT_EQ(mkdirat(dir, "data", 0700), 0);
+  auto write_at = [&](const char* name, const std::string& text, mode_t mode) {
+    int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  };
+  write_at("bin/lettrino-headless", read_all(HEADLESS_EXE), 0700);
+  write_at("bin/plany", "#!/bin/sh\necho \"$*\" >> '" + (base_ / "deep.cues").string() + "'\n", 0700);
+  for (const auto& entry : fs::directory_iterator(ASSETS_DIR))
+    symlinkat(entry.path().c_str(), dir, ("data/" + entry.path().filename().string()).c_str());
+  int data = openat(dir, "data", O_DIRECTORY | O_CLOEXEC);
+  close(dir);
+  std::ofstream(base_ / "script") << "spawn\n";
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open((base_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || fchdir(data) != 0) _exit(125);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("LETTRINO_SCRIPT", (base_ / "script").c_str(), 1);
+    setenv("PATH", "/usr/bin:/bin", 1);
+    execl("../bin/lettrino-headless", "../bin/lettrino-headless", static_cast<char*>(nullptr));
+    _exit(126);
+  }
+  close(data);
+  EXPECT_EQ(wait_for(pid, 60), 3) << read_all(base_ / "stdout");  // the script ends at the title
+  std::string cues = read_all(base_ / "deep.cues");
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), '\n'), 27) << cues;
+  EXPECT_EQ(read_all(base_ / "stdout").find("cannot find"), std::string::npos);
 }
 
 }  // namespace
