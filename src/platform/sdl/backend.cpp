@@ -104,7 +104,9 @@ namespace {
 // While a command runs, a thread blocks in poll() on the player's pidfd and, when it becomes
 // readable, pushes an event that ends the window's event wait. The program thus sleeps
 // until the player ends, an input event comes, or a frame is due; no clock ticks.
-std::thread command_waiter;
+// Never destroyed at exit: exit() from Xlib (display lost) may come while it runs, and a
+// running std::thread destroyed would abort the program.
+std::thread* command_waiter = nullptr;
 int waiter_cancel = -1;  // an eventfd that tells the thread to end
 std::atomic<bool> waiter_saw_end;
 
@@ -115,7 +117,7 @@ bool start_command_waiter(int fd) {
   if (waiter_cancel < 0) return false;
   int cancel = waiter_cancel;
   try {
-    command_waiter = std::thread([fd, cancel] {
+    command_waiter = new std::thread([fd, cancel] {
       struct pollfd fds[2] = {{fd, POLLIN, 0}, {cancel, POLLIN, 0}};
       int n;
       while ((n = poll(fds, 2, -1)) < 0 && errno == EINTR) {
@@ -137,9 +139,11 @@ bool start_command_waiter(int fd) {
 
 // Ends the thread before the wait returns or SDL shuts down (it may be pushing an event).
 void stop_command_waiter() {
-  if (!command_waiter.joinable()) return;
+  if (!command_waiter) return;
   eventfd_write(waiter_cancel, 1);
-  command_waiter.join();
+  command_waiter->join();
+  delete command_waiter;
+  command_waiter = nullptr;
   close(waiter_cancel);
   waiter_cancel = -1;
 }
