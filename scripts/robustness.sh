@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Robustness checks, run by CI after the normal tests:
-#   1. the whole tree built with AddressSanitizer and UndefinedBehaviorSanitizer, and its unit
-#      and program tests run (the end-to-end ones are left out);
+#   1. the whole tree built with AddressSanitizer and UndefinedBehaviorSanitizer, its unit
+#      and program tests run, and the end-to-end smoke test run on its window program;
 #   2. the renderers' fuzz harnesses built with clang and run FUZZ_SECONDS each (default 60);
 #   3. one full headless run (parade, title, board, 26 lessons, ESC) under valgrind memcheck;
 #   4. the soak, SOAK_LESSONS lessons in a row (default 2000).
@@ -18,6 +18,8 @@ plain_build=${PLAIN_BUILD:-$here/build-robust}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 soak_lessons=${SOAK_LESSONS:-2000}
 jobs=$(nproc)
+# LeakSanitizer excuses only the system libraries listed there (a block D-Bus keeps).
+export LSAN_OPTIONS=suppressions=$here/scripts/lsan.supp
 
 summary=()
 failed=0
@@ -53,6 +55,7 @@ status=0
 configure "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLETTRINO_BENCH=OFF \
   -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" && cmake --build "$asan_build" -j"$jobs" || status=$?
+asan_built=$status
 detail="build failed"
 if [ "$status" -eq 0 ]; then
   # Unit and program tests, not the end-to-end label. A sanitizer report fails its test: ASan
@@ -63,6 +66,20 @@ if [ "$status" -eq 0 ]; then
   detail=$(grep -E 'tests passed' "$asan_build/robustness-ctest.log" | tail -n 1)
 fi
 record "sanitizers (ASan+UBSan)" "$status" "$detail"
+
+# The window program itself under the sanitizers, with SDL and the X libraries: the
+# end-to-end smoke test (parade, title, board, ESC) on the sanitizer build.
+step "end-to-end smoke test on the sanitizer build"
+status=$asan_built
+detail="build failed"
+if [ "$status" -eq 0 ]; then
+  ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LETTRINO_BUILD="$asan_build" LETTRINO_SOURCE="$here" bash "$here/tests/e2e/test_smoke.sh" 2>&1 |
+    tee "$asan_build/robustness-smoke.log"
+  status=${PIPESTATUS[0]}
+  detail=$(tail -n 1 "$asan_build/robustness-smoke.log")
+fi
+record "e2e smoke under ASan" "$status" "$detail"
 
 # 2. Fuzzing the renderers.
 step "fuzz harnesses, $fuzz_seconds s each ($fuzz_build)"

@@ -2,8 +2,20 @@
 # Builds Lettrino and runs its whole test suite (unit, program and end-to-end tests).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# A build folder left by a checkout elsewhere cannot be configured for this one: its cache
+# is removed so that the folder is configured afresh.
+cache=$here/build/CMakeCache.txt
+if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$cache"; then
+  echo "test: build/ was configured for another checkout; configuring it afresh"
+  rm -rf "$cache" "$here/build/CMakeFiles"
+fi
 "$here/scripts/setup.sh" "$here/build"
+# The folder may have been configured without tests or benchmarks (the README's "From
+# source" build, say): the options are forced back on, so what this command promises is
+# built and run whatever it finds. A run that finds no tests fails.
+cmake -S "$here" -B "$here/build" -DLETTRINO_TESTS=ON -DLETTRINO_BENCH=ON >/dev/null
+cmake --build "$here/build" -j"$(nproc)"
 cd "$here/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
 # Sanitizers, fuzzing (bounded), memcheck and a soak, each in a build folder of its own.
 "$here/scripts/robustness.sh"

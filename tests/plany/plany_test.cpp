@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,9 +28,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Outcome {
-  int status = -1;     // exit status, 128 + signal when killed
-  double seconds = 0;  // from spawn to reaped
-  std::string errors;  // what it wrote on stderr
+  int status = -1;      // exit status, 128 + signal when killed
+  double seconds = 0;   // from spawn to reaped
+  std::string errors;   // what it wrote on stderr
+  long max_rss_kb = 0;  // its peak resident memory
 };
 
 class PlanyTest : public ::testing::Test {
@@ -80,7 +82,11 @@ class PlanyTest : public ::testing::Test {
     int raw = 0;
     bool termed = false;
     for (;;) {
-      if (waitpid(pid, &raw, WNOHANG) == pid) break;
+      struct rusage usage;
+      if (wait4(pid, &raw, WNOHANG, &usage) == pid) {
+        result.max_rss_kb = usage.ru_maxrss;
+        break;
+      }
       double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
       if (term_after >= 0 && !termed && elapsed >= term_after) {
         kill(pid, SIGTERM);
@@ -235,6 +241,60 @@ TEST_F(PlanyTest, FailuresSayWhichInOneLineAndEndAtOnce) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.errors.find("cannot open"), std::string::npos) << r.errors;
   }
+}
+
+// A WAV whose header promises what no cue needs (a rate no hardware plays, data the file
+// does not hold, more than 20 s of sound) is refused at once, before its data is read;
+// a file's chunks after the sound are never read at all.
+TEST_F(PlanyTest, RefusesUnfitSoundsAndReadsNoMoreThanTheSound) {
+  // The 444-byte file that would play for 400 s at 1 Hz.
+  write_bytes(path("1hz.wav"), wav(1, 8, 1, pattern(8, 1, 400)));
+  write_bytes(path("slow.wav"), wav(7999, 8, 1, pattern(8, 1, 100)));
+  write_bytes(path("fast.wav"), wav(192001, 16, 1, pattern(16, 1, 100)));
+  std::vector<uint8_t> lying = wav(22050, 16, 1, pattern(16, 1, 100));
+  lying[40] = 0x00, lying[41] = 0x00, lying[42] = 0x10;  // data size 1 MiB in a 244-byte file
+  write_bytes(path("lying.wav"), lying);
+  write_bytes(path("long.wav"), wav(8000, 8, 1, pattern(8, 1, 8000 * 20 + 1)));
+  // 2 GiB of sparse data, 6.7 hours at this rate, costing nothing on disk.
+  std::vector<uint8_t> head = wav(44100, 16, 1, {});
+  const uint32_t huge = 0x7FFFFF00u;
+  for (int i = 0; i < 4; ++i) head[40 + i] = static_cast<uint8_t>(huge >> (8 * i));
+  write_bytes(path("sparse.wav"), head);
+  fs::resize_file(path("sparse.wav"), head.size() + huge);
+
+  struct Case {
+    const char* file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"1hz.wav", "sample rate"},    {"slow.wav", "sample rate"},      {"fast.wav", "sample rate"},
+      {"lying.wav", "past the end"}, {"long.wav", "longer than 20 s"}, {"sparse.wav", "longer than 20 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Outcome r = run({path(c.file)}, "disk", 5);
+    EXPECT_EQ(r.status, 4) << r.errors;
+    EXPECT_LT(r.seconds, 1.0);
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+    EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
+    EXPECT_LT(r.max_rss_kb, 64 * 1024) << "read the data it refuses";
+  }
+
+  // 20 s exactly is still a cue; a 1 GiB chunk after a 0.1 s sound is left unread.
+  write_bytes(path("twenty.wav"), wav(8000, 8, 1, pattern(8, 1, 8000 * 20)));
+  std::vector<uint8_t> tail = wav(22050, 16, 1, pattern(16, 1, 2205));
+  const uint32_t junk = 1u << 30;
+  tail.insert(tail.end(), {'j', 'u', 'n', 'k'});
+  put32(tail, junk);
+  for (int i = 4; i < 8; ++i) tail[i] = static_cast<uint8_t>((tail.size() - 8 + junk) >> (8 * (i - 4)));
+  write_bytes(path("tail.wav"), tail);
+  fs::resize_file(path("tail.wav"), tail.size() + junk);
+  Outcome r = run({path("tail.wav")});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_LT(r.seconds, 2.0);
+  EXPECT_LT(r.max_rss_kb, 64 * 1024) << "read the chunk after the sound";
+  Outcome twenty = run({path("twenty.wav")}, "dummy", 1, 0.3);
+  EXPECT_EQ(twenty.status, 128 + SIGTERM) << "refused at once: " << twenty.errors;
 }
 
 // The program that starts plany stops it with SIGTERM (its window closed mid-sound).

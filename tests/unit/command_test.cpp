@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 class CommandTest : public ::testing::Test {
- protected:
+ public:  // the free helpers below build players with these too
   void SetUp() override {
     // Commands really run: the stand answers none of them itself.
     headless_reset();
@@ -105,9 +105,22 @@ TEST_F(CommandTest, LookupPrefersTheExecutablesFolderThenPathInOrder) {
       {path("p3/none"), exe, list, ""},
       {"both", exe + "/missing", "", ""},
       {"", exe, list, ""},
+      // Empty, "." and relative entries would find a player in the current (data) folder.
+      {"later", "", ":" + list, path("p3/later")},
+      {"plain", "", "", ""},
+      {"plain", "", ".", ""},
+      {"later", "", "p3", ""},
+      {"later", "", ".:p3:", ""},
   };
+  // The current folder holds an executable of each name that must not be found.
+  fs::path saved = fs::current_path();
+  fs::current_path(dir_);
+  make("plain", true);
+  make("later", true);
   for (const Case& c : cases)
-    EXPECT_EQ(find_program(c.name, c.exe_dir, c.list.c_str()), c.found) << c.name << " in " << c.exe_dir;
+    EXPECT_EQ(find_program(c.name, c.exe_dir, c.list.c_str()), c.found)
+        << c.name << " in " << c.exe_dir << " and " << c.list;
+  fs::current_path(saved);
 }
 
 // The build puts the player beside the test program: it wins over one first on PATH.
@@ -187,10 +200,14 @@ TEST_F(CommandTest, StopRunningCommandEndsTheChild) {
     fs::remove(mark + ".pid");
     Clock::time_point stopped;
     std::thread stopper([&] {
-      // Once the child is running, stop it as end_program would.
+      // Once the runner has recorded the child that is running, stop it as end_program
+      // would. The pid file alone is not enough: the child may write it before the runner,
+      // back from posix_spawn, has recorded it, and a stop then would find nothing to stop.
       for (int i = 0; i < 5000; ++i) {
         std::error_code ec;
-        if (fs::file_size(mark + ".pid", ec) > 0 && !ec) break;
+        if (fs::file_size(mark + ".pid", ec) > 0 && !ec &&
+            running_command_group() == std::stoi(read("sleeper.pid")))
+          break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       auto start = Clock::now();
@@ -206,6 +223,122 @@ TEST_F(CommandTest, StopRunningCommandEndsTheChild) {
     EXPECT_NE(kill(child, 0), 0) << "pid " << child << " outlived the stop";
   }
   stop_running_command();  // nothing running: no effect
+}
+
+bool runs(pid_t pid) {
+  // A zombie has ended; only its parent (init, for an orphan) has yet to reap it.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
+// A player with a family: a child and a grandchild that would outlive it, all ignoring
+// SIGTERM when asked to. Their pids go to family.pids. The player itself ends after
+// `lead` (a sleep argument) or, with "hang", never.
+void family_player(CommandTest& t, const std::string& name, bool stubborn, const std::string& lead) {
+  t.script(name, std::string(stubborn ? "trap '' TERM\n" : "") + R"(
+( sleep 1000 & echo $! >> "$1"; wait ) &
+while [ ! -s "$1" ]; do sleep 0.01; done
+echo $! >> "$1"; echo $$ >> "$1"
+)" + (lead == "hang" ? "while :; do sleep 1; done" : "sleep " + lead));
+}
+
+std::vector<pid_t> pids_in(const std::string& file) {
+  std::vector<pid_t> pids;
+  std::ifstream in(file);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// No player outlives its cue: whether it ends by itself, runs past the limit, or is stopped
+// as the program ends, its whole process group goes, also children that ignore SIGTERM.
+TEST_F(CommandTest, NothingAPlayerStartedOutlivesItsCue) {
+  enum class way { ends, limit, stopped };
+  struct Case {
+    const char* what;
+    bool stubborn;
+    const char* lead;
+    way end;
+  };
+  const Case cases[] = {
+      {"ends, leaving a family", false, "0", way::ends},
+      {"ends, leaving a stubborn family", true, "0.1", way::ends},
+      {"runs past the limit", false, "hang", way::limit},
+      {"runs past the limit ignoring SIGTERM", true, "hang", way::limit},
+      {"stopped as the program ends", false, "hang", way::stopped},
+      {"stopped, ignoring SIGTERM", true, "hang", way::stopped},
+  };
+  constexpr int limit_ms = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    family_player(*this, "family", c.stubborn, c.lead);
+    const std::string pids = path("family.pids");
+    fs::remove(pids);
+    std::thread stopper;
+    if (c.end == way::stopped) {
+      stopper = std::thread([&] {
+        for (int i = 0; i < 5000 && (pids_in(pids).size() < 3 || running_command_group() == 0); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stop_running_command();
+      });
+    }
+    auto start = Clock::now();
+    int status = run_command_within(("family " + pids).c_str(), c.end == way::stopped ? 10000 : limit_ms);
+    auto took = Clock::now() - start;
+    if (stopper.joinable()) stopper.join();
+    if (c.end == way::ends) {
+      EXPECT_EQ(status, 0);
+    }
+    if (c.end == way::limit) {
+      EXPECT_GE(took, std::chrono::milliseconds(limit_ms));
+      EXPECT_EQ(status, 128 + (c.stubborn ? SIGKILL : SIGTERM));
+    }
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(running_command_group(), 0);
+    std::vector<pid_t> family = pids_in(pids);
+    ASSERT_EQ(family.size(), 3u) << read("family.pids");
+    // The orphans are reaped by init a moment after the kill.
+    for (pid_t pid : family) {
+      for (int i = 0; i < 500 && runs(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_FALSE(runs(pid)) << "pid " << pid << " outlived the cue";
+    }
+  }
+}
+
+// Only standard input, output and error reach the player, and output and error go to
+// /dev/null unless LETTRINO_PLAYER_OUTPUT asks for them.
+TEST_F(CommandTest, ThePlayerGetsOnlyTheStandardDescriptors) {
+  // A descriptor opened without close-on-exec, as a library might, at a number the shell
+  // leaves alone.
+  constexpr int stray = 57;
+  ASSERT_EQ(dup2(STDERR_FILENO, stray), stray);
+  script("fds", R"(if [ -e /proc/$$/fd/57 ]; then echo open; else echo closed; fi > "$1.fds"
+outputs=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo "$outputs" > "$1")");
+  const std::string out = path("fds.txt");
+  const std::string own_output = fs::read_symlink("/proc/self/fd/1").string();
+  struct Case {
+    const char* setting;  // nullptr: unset
+    std::string outputs;
+  };
+  const Case cases[] = {
+      {nullptr, "/dev/null\n/dev/null\n"},
+      {"0", "/dev/null\n/dev/null\n"},
+      {"1", own_output + "\n" + fs::read_symlink("/proc/self/fd/2").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "unset");
+    if (c.setting) {
+      setenv("LETTRINO_PLAYER_OUTPUT", c.setting, 1);
+    } else {
+      unsetenv("LETTRINO_PLAYER_OUTPUT");
+    }
+    ASSERT_EQ(run_command(("fds " + out).c_str()), 0);
+    EXPECT_EQ(read("fds.txt"), c.outputs);
+    EXPECT_EQ(read("fds.txt.fds"), "closed\n");
+  }
+  unsetenv("LETTRINO_PLAYER_OUTPUT");
+  close(stray);
 }
 
 }  // namespace

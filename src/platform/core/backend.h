@@ -11,8 +11,11 @@ void backend_close();
 // Handles pending host events (keys into the key queue, pointer into the mouse driver,
 // window closing) and shows the frame if it changed and a frame is due. Never blocks.
 void backend_pump();
-// Waits a little (about a millisecond, or less if an event arrives), then pumps.
-void backend_idle();
+// The command runner's wait: until `fd` (a pidfd of the running player) is readable, or
+// limit_ms pass; true when the fd is readable. Meanwhile the window stays shown, keys are
+// queued and closing the window ends the program. With fd -1 it only waits out limit_ms.
+// It may return early; the caller keeps the time.
+bool backend_wait_command(int fd, int limit_ms);
 // Shows the frame store now, whatever the pacing: a sound is about to start.
 void backend_present();
 

@@ -1,48 +1,94 @@
 // The command runner: a sound cue's words are started directly with posix_spawn, no shell,
-// so nothing in a line is interpreted. While the program waits for the child the backend
-// keeps the window shown and its events pumped.
+// so nothing in a line is interpreted. The player runs in a process group of its own, which
+// is stopped as a whole when the cue ends, runs too long, or the program ends. While the
+// program waits, the backend keeps the window shown and its events handled; the player's
+// end wakes it through a pidfd.
 #include "platform/command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/backend.h"
 #include "platform/core/command_lookup.h"
 #include "platform/core/command_runner.h"
 #include "platform/core/mouse_driver.h"
+#include "platform/core/signals.h"
 
 extern char** environ;
 
 namespace {
 
-// The child being waited for, 0 when none. Atomic because ending the program may stop it
-// from elsewhere than the waiting loop.
-std::atomic<pid_t> running_child{0};
+// The running player's process group, 0 when none. Signal handlers and the exit hook read
+// it, so it is a lock-free atomic.
+std::atomic<pid_t> running_group{0};
+// True from just before a player is started until its group is recorded, so that a signal
+// handled on another thread in between waits for the record instead of missing the group.
+std::atomic<bool> starting{false};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// A player obeys SIGTERM at once; what is left of its group after this is killed.
+constexpr long stop_grace_ms = 200;
+// Without a pidfd (an old kernel) the player's end is checked this often.
+constexpr int check_interval_ms = 20;
 
 bool is_executable_file(const std::string& file) {
   struct stat st;
   return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0;
 }
 
+std::string read_link(const char* link) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = readlink(link, buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) return buffer.substr(0, static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 // The folder of the running executable, so the player installed beside the program is
-// found before anything on PATH. Empty when it cannot be read.
-std::string executable_dir() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  std::string path(buffer, static_cast<size_t>(n));
+// found before anything on PATH. The kernel cannot name an executable whose path is longer
+// than PATH_MAX; such a program was started by a relative name (execve takes no longer one),
+// which still names it from the folder it started in, as the program never changes folder.
+// That name counts only when it is the very file running. Empty, with a warning, when
+// neither works.
+std::string find_executable_dir() {
+  std::string path = read_link("/proc/self/exe");
+  if (path.empty()) {
+    const char* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    struct stat named, running;
+    if (started_as && stat(started_as, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+        named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+      path = started_as;
+  }
   size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  if (path.empty()) {
+    std::fprintf(
+        stderr,
+        "lettrino: cannot find the program's own folder; sound players are looked for on PATH only\n");
+    return {};
+  }
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+const std::string& executable_dir() {
+  static const std::string dir = find_executable_dir();
+  return dir;
 }
 
 std::string search_path() {
@@ -53,18 +99,50 @@ std::string search_path() {
   return n > 0 && n <= sizeof buffer ? std::string(buffer) : std::string("/bin:/usr/bin");
 }
 
+// The player's output reaches the program's own only when the user asks for it: a foreign
+// player could otherwise fill the terminal or a log.
+bool player_output_wanted() {
+  const char* value = std::getenv("LETTRINO_PLAYER_OUTPUT");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
 int status_of(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
   return -1;
 }
 
+long now_ms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
 void sleep_ms(long ms) {
-  struct timespec t = {0, ms * 1000000L};
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
 }
 
+// True when the group's leader has ended (or was reaped already); it is not reaped here, so
+// its pid, and with it the group's id, stays taken until the runner reaps it.
+bool leader_ended(pid_t leader) {
+  siginfo_t info;
+  info.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;
+  return info.si_pid == leader;
+}
+
+void stop_group(pid_t group) {
+  kill(-group, SIGTERM);
+  for (long waited = 0; waited < stop_grace_ms && !leader_ended(group); ++waited) sleep_ms(1);
+  kill(-group, SIGKILL);
+}
+
+// Starts the player as the leader of a new process group, with standard input from
+// /dev/null, standard output and error to /dev/null unless asked for, no other descriptor,
+// and every signal at its default and unblocked, whatever the window library set up here.
 pid_t spawn(const std::string& program, std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -73,23 +151,58 @@ pid_t spawn(const std::string& program, std::vector<std::string>& words) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!player_output_wanted()) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // Every signal at its default and none blocked, whatever the window library set up here.
-  // It stays in the program's process group: in a group of its own it would be a background
-  // job of the terminal, which a terminal set to "tostop" halts at its first message.
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : 0;
+}
+
+// Starts the player and records its group before any of the ending signals is taken on
+// this thread; a handler on another thread waits for the record (see `starting`).
+pid_t start_player(const std::string& program, std::vector<std::string>& words) {
+  static bool hooked = false;
+  // exit() from anywhere (Xlib's handler when the display is lost) still stops the player.
+  if (!hooked) hooked = std::atexit(kill_running_command_now) == 0;
+  sigset_t ending, saved;
+  end_signal_set(&ending);
+  pthread_sigmask(SIG_BLOCK, &ending, &saved);
+  starting = true;
+  pid_t pid = spawn(program, words);
+  running_group = pid;
+  starting = false;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return pid;
+}
+
+// Waits for the leader to end, at most limit_ms; true when it did.
+bool wait_for_leader(pid_t pid, int pidfd, int limit_ms) {
+  long deadline = now_ms() + limit_ms;
+  for (;;) {
+    long left = deadline - now_ms();
+    if (pidfd < 0 && leader_ended(pid)) return true;
+    if (left <= 0) return false;
+    if (pidfd >= 0) {
+      if (backend_wait_command(pidfd, static_cast<int>(left))) return true;
+    } else {
+      backend_wait_command(-1, static_cast<int>(left < check_interval_ms ? left : check_interval_ms));
+    }
+  }
 }
 
 }  // namespace
@@ -118,14 +231,19 @@ std::string find_program(const std::string& name, const std::string& exe_dir, co
   for (;;) {
     size_t colon = list.find(':', start);
     std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (is_executable_file(candidate)) return candidate;
+    // Only absolute folders: an empty or relative entry means the current folder, where
+    // the data files are, and a player there is not ours to run.
+    if (!dir.empty() && dir[0] == '/' && is_executable_file(dir + "/" + name)) return dir + "/" + name;
     if (colon == std::string::npos) return {};
     start = colon + 1;
   }
 }
 
 int run_command(const char* line) {
+  return run_command_within(line, cue_time_limit_ms);
+}
+
+int run_command_within(const char* line, int limit_ms) {
   std::vector<std::string> words = command_words(line);
   if (words.empty()) return -1;
   backend_trace("run %s", line);
@@ -138,41 +256,44 @@ int run_command(const char* line) {
 
   // What was drawn must be on the screen before it is heard.
   backend_present();
-  pid_t pid = spawn(program, words);
+  pid_t pid = start_player(program, words);
   if (pid == 0) return -1;
-  running_child = pid;
 
-  int raw = 0;
-  for (;;) {
-    pid_t done = waitpid(pid, &raw, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) {
-      // Reaped elsewhere (stopped while ending the program): there is no status to give.
-      running_child = 0;
-      mouse_discard_clicks();
-      return -1;
-    }
-    // Keeps the window alive and the keys queued; may end the program, which stops the child.
-    backend_idle();
+  // Through syscall(): this C library's header declares pidfd_open without C linkage.
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (!wait_for_leader(pid, pidfd, limit_ms)) {
+    backend_trace("stopped after %d ms: %s", limit_ms, line);
+    stop_group(pid);
   }
-  running_child = 0;
+  // The leader has ended; whatever it left running in its group goes with it. The group's
+  // id stays taken until the leader is reaped, so the kill cannot reach anyone else.
+  kill(-pid, SIGKILL);
+  running_group = 0;
+  if (pidfd >= 0) close(pidfd);
+  int raw = 0;
+  pid_t done;
+  while ((done = waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
+  }
   // Buttons pressed while the cue played are not seen, as the lesson never polled them.
   mouse_discard_clicks();
-  return status_of(raw);
+  return done == pid ? status_of(raw) : -1;
+}
+
+pid_t running_command_group() {
+  return running_group;
 }
 
 void stop_running_command() {
-  pid_t pid = running_child.exchange(0);
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int raw;
-  // A player ends at once on SIGTERM; one that ignores it is killed after 200 ms.
-  for (int waited = 0; waited < 200; ++waited) {
-    pid_t done = waitpid(pid, &raw, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return;
-    sleep_ms(1);
+  pid_t group = running_group;
+  if (group > 0) stop_group(group);
+}
+
+void kill_running_command_now() {
+  // A player being started on another thread is recorded within moments.
+  for (int i = 0; starting && i < 1000; ++i) {
+    struct timespec t = {0, 100000};
+    nanosleep(&t, nullptr);
   }
-  kill(pid, SIGKILL);
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
+  pid_t group = running_group;
+  if (group > 0) kill(-group, SIGKILL);
 }

@@ -1,5 +1,18 @@
-// Inside the platform: the program that run_command is waiting for, so that ending the
-// program (the window closed mid-sound) can stop it first.
+// Inside the platform: the player that run_command is waiting for, so that every way the
+// program ends can stop it, and everything it started, first.
 #pragma once
+#include <sys/types.h>
 
+// run_command with its own limit in place of cue_time_limit_ms (tests use short ones).
+int run_command_within(const char* line, int limit_ms);
+
+// Stops the running player's process group: SIGTERM, a short grace for the leader to end,
+// then SIGKILL for whatever is left. Does not reap; the program is about to end.
 void stop_running_command();
+
+// The process group of the running player (its leader's pid), 0 when none runs.
+pid_t running_command_group();
+
+// SIGKILL to the running player's group at once. Async-signal-safe: the signal handlers
+// and the exit hook call it.
+void kill_running_command_now();

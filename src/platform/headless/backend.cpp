@@ -2,6 +2,7 @@
 // points where the program waits for input; what happened goes to a trace.
 #include "platform/core/backend.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/core/frame.h"
 #include "platform/core/key_queue.h"
 #include "platform/core/mouse_driver.h"
+#include "platform/core/signals.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace.h"
@@ -136,6 +138,7 @@ void wait_for_key() {
 }  // namespace
 
 bool backend_open(char* reason, size_t reason_size) {
+  install_end_signal_handlers();
   start();
   if (!current.options.graphics_failure) return true;
   std::snprintf(reason, reason_size, "%s", current.options.graphics_failure->c_str());
@@ -149,11 +152,15 @@ void backend_pump() {
   start();
 }
 
-// Nothing to wait for: the script is already there.
-void backend_idle() {
-  // Only a really spawned command waits here: let it run instead of spinning a core.
-  usleep(500);
+// Only a really spawned command waits here; the script has no events to serve meanwhile.
+bool backend_wait_command(int fd, int limit_ms) {
   backend_pump();
+  if (fd < 0) {
+    usleep(static_cast<useconds_t>(limit_ms) * 1000);
+    return false;
+  }
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, limit_ms) > 0;
 }
 
 void backend_present() {}

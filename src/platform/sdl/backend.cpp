@@ -3,8 +3,17 @@
 #include "platform/core/backend.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/key_queue.h"
+#include "platform/core/signals.h"
 #include "platform/core/terminal.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/window.h"
@@ -13,9 +22,6 @@ namespace {
 // Presents are paced here: SDL under Xvfb reports no refresh rate and the window surface
 // has no vsync, so a frame is shown at most every 16 ms (about 60 per second).
 constexpr Uint64 frame_interval_ms = 16;
-// How long backend_idle sleeps: it serves waits for other things than host events (a
-// sound's player ending), so it stays short.
-constexpr Uint64 idle_wait_ms = 1;
 // How long a mouse poll that found nothing sleeps. Only the board's main loop polls the
 // mouse, and any host event ends the sleep at once, so the length costs no responsiveness;
 // it bounds how often the idle loop spins (each SDL pump costs tens of microseconds).
@@ -78,6 +84,9 @@ void wait_for_event(Uint64 limit) {
 }  // namespace
 
 bool backend_open(char* reason, size_t reason_size) {
+  // Ours, before SDL starts: SDL's would swallow SIGTERM and SIGINT while the display hangs.
+  install_end_signal_handlers();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return window_open(reason, reason_size);
 }
 
@@ -91,10 +100,82 @@ void backend_pump() {
   show_if_due();
 }
 
-void backend_idle() {
-  if (!window_is_open()) return;
-  wait_for_event(idle_wait_ms);
-  backend_pump();
+namespace {
+// While a command runs, a thread blocks in poll() on the player's pidfd and, when it becomes
+// readable, pushes an event that ends the window's event wait. The program thus sleeps
+// until the player ends, an input event comes, or a frame is due; no clock ticks.
+// Never destroyed at exit: exit() from Xlib (display lost) may come while it runs, and a
+// running std::thread destroyed would abort the program.
+std::thread* command_waiter = nullptr;
+int waiter_cancel = -1;  // an eventfd that tells the thread to end
+std::atomic<bool> waiter_saw_end;
+
+// False when no thread can be had; the caller then checks the fd itself.
+bool start_command_waiter(int fd) {
+  waiter_saw_end = false;
+  waiter_cancel = eventfd(0, EFD_CLOEXEC);
+  if (waiter_cancel < 0) return false;
+  int cancel = waiter_cancel;
+  try {
+    command_waiter = new std::thread([fd, cancel] {
+      struct pollfd fds[2] = {{fd, POLLIN, 0}, {cancel, POLLIN, 0}};
+      int n;
+      while ((n = poll(fds, 2, -1)) < 0 && errno == EINTR) {
+      }
+      if (n > 0 && fds[0].revents != 0 && fds[1].revents == 0) {
+        waiter_saw_end = true;
+        SDL_Event wake = {};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+      }
+    });
+  } catch (const std::system_error&) {
+    close(waiter_cancel);
+    waiter_cancel = -1;
+    return false;
+  }
+  return true;
+}
+
+// Ends the thread before the wait returns or SDL shuts down (it may be pushing an event).
+void stop_command_waiter() {
+  if (!command_waiter) return;
+  eventfd_write(waiter_cancel, 1);
+  command_waiter->join();
+  delete command_waiter;
+  command_waiter = nullptr;
+  close(waiter_cancel);
+  waiter_cancel = -1;
+}
+
+bool fd_ready(int fd, int limit_ms) {
+  if (fd < 0) {
+    SDL_Delay(Uint32(limit_ms));
+    return false;
+  }
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, limit_ms) > 0;
+}
+}  // namespace
+
+bool backend_wait_command(int fd, int limit_ms) {
+  if (!window_is_open() || fd < 0 || !start_command_waiter(fd)) {
+    // No window to serve, or no thread to watch the player: the fd is checked here, at
+    // most 50 times a second while a window waits.
+    bool ready = fd_ready(fd, window_is_open() && limit_ms > 20 ? 20 : limit_ms);
+    backend_pump();
+    return ready;
+  }
+  Uint64 end = now_us() / 1000 + Uint64(limit_ms);
+  while (!waiter_saw_end) {
+    Uint64 now = now_us() / 1000;
+    if (now >= end) break;
+    wait_for_event(end - now);
+    backend_pump();  // may end the program (window closed), which stops the player first
+  }
+  bool ended = waiter_saw_end;
+  stop_command_waiter();
+  return ended;
 }
 
 void backend_present() {
@@ -133,6 +214,7 @@ bool backend_text_key(int* byte) {
 void backend_trace(const char*, ...) {}
 
 void backend_shutdown() {
+  stop_command_waiter();
   window_close();
 }
 
