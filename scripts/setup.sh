@@ -8,11 +8,12 @@ build=${1:-$here/build}
 
 packages=(
   build-essential cmake pkg-config         # the toolchain
-  libsdl2-dev                              # the window and the sound player
+  libsdl2-dev libx11-dev                   # the window and the sound player; Xlib for the window manager check
   libpng-dev zlib1g-dev libjpeg-dev        # frame dumps, the gzipped console font, the converter
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
+  xserver-xephyr x11-xserver-utils openbox # a server that changes size (xrandr), a window manager
   sox                                      # sound checks in the tests
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   clang libclang-rt-14-dev valgrind        # fuzzing, sanitizers and memcheck in the robustness run
