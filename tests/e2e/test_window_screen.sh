@@ -4,8 +4,9 @@
 # - bare server (no window manager): the window covers the screen by itself and follows the
 #   screen's size changes, so the board stays whole (compared with the headless picture);
 # - LETTRINO_WINDOW=1: a window of twice the picture's size, centred;
-# - with a window manager (openbox): full screen is asked of it, and Alt+Enter goes to a
-#   window and back.
+# - with a window manager (openbox): full screen is asked of it before the window is mapped
+#   (its frame is first shown over the whole screen, never decorated), and Alt+Enter goes to
+#   a window and back.
 source "$(dirname "$0")/lib.sh"
 for tool in Xephyr xrandr openbox xwininfo; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)"; exit 77; }
@@ -13,7 +14,9 @@ done
 
 nested_pid=""
 wm_pid=""
+xev_pid=""
 test_cleanup() {
+  [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$nested_pid" ] && kill "$nested_pid" 2>/dev/null
@@ -87,9 +90,25 @@ for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.05
 done
+# The window manager's frame around the window, as the root window's children report it:
+# the size it had when it was mapped must be the whole screen, never a decorated window.
+xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev_pid=$!
+sleep 0.2
 start_app
 id=$(window_id)
 expect_geometry "$id" 1024x768+0+0 "full screen under a window manager"
+kill "$xev_pid"
+wait "$xev_pid" 2>/dev/null || true
+mapped=$(awk '/^(ConfigureNotify|MapNotify) event/ {kind = $1; next}
+  kind != "" && match($0, /window 0x[0-9a-f]+/) {
+    w = substr($0, RSTART + 7, RLENGTH - 7)
+    if (kind == "ConfigureNotify" && match($0, /width [0-9]+, height [0-9]+/)) {
+      split(substr($0, RSTART, RLENGTH), f, /[ ,]+/); size[w] = f[2] "x" f[4]
+    }
+    if (kind == "MapNotify" && (w in size)) { print size[w]; exit }
+  } {kind = ""}' "$work/xev.log")
+[ "$mapped" = 1024x768 ] || fail "the window manager's frame was first shown at ${mapped:-an unknown size}, not over the whole screen"
 xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "full screen was not asked of the window manager"
 xdotool key --window "$id" alt+Return
 sleep 0.5
