@@ -111,9 +111,16 @@ mapped=$(awk '/^(ConfigureNotify|MapNotify) event/ {kind = $1; next}
 [ "$mapped" = 1024x768 ] || fail "the window manager's frame was first shown at ${mapped:-an unknown size}, not over the whole screen"
 xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "full screen was not asked of the window manager"
 xdotool key --window "$id" alt+Return
-sleep 0.5
-xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && fail "Alt+Enter left the window full screen"
-[ "$(geometry "$id" | cut -d+ -f1)" = 640x480 ] || fail "Alt+Enter gave a window of $(geometry "$id"), expected 640x480"
+windowed=""
+for _ in $(seq 100); do
+  if ! xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN &&
+    [ "$(geometry "$id" | cut -d+ -f1)" = 640x480 ]; then
+    windowed=yes
+    break
+  fi
+  sleep 0.05
+done
+[ -n "$windowed" ] || fail "Alt+Enter gave $(geometry "$id") ($(xprop -id "$id" _NET_WM_STATE)), expected a 640x480 window"
 xdotool key --window "$id" alt+Return
 expect_geometry "$id" 1024x768+0+0 "Alt+Enter back to full screen"
 note "bare server: covers and follows the screen; LETTRINO_WINDOW=1 centred window; window manager: full screen asked, Alt+Enter both ways"
