@@ -3,7 +3,8 @@
 # /proc/PID/stat: idle on the letter board for 10 s, with its wake-ups a second (the
 # voluntary context switches of all its threads: each is one sleep that ended), then while
 # the pointer moves without pause for 10 s (one xdotool process moving it every 8 ms, as a
-# 125 Hz mouse reports); also its peak resident memory.
+# 125 Hz mouse reports); also its peak resident memory, and how soon ESC ends the program
+# on the idle board.
 # Usage: bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
 build=$(cd "${1:-${LETTRINO_BUILD:-build}}" && pwd)
 seconds=${2:-10}
@@ -49,3 +50,12 @@ awk -v t=$((t1 - t0)) -v hz="$hz" -v m="$moves" -v a="$start" -v b="$end" 'BEGIN
   printf "pointer moving (%d moves in %.1f s, %.0f a second): %.2f%% of a core (target < 10%%)\n", m, s, m / s, 100 * t / hz / s
 }'
 echo "peak resident memory: $(awk '/VmHWM/ {print $2}' /proc/$pid/status) KiB (target < 20480 KiB)"
+
+# The idle board still answers at once: ESC after a quiet second, to the program's end (the
+# long sleep ends with the key's event, not at its timeout).
+sleep 1.2
+start=$EPOCHREALTIME
+xdotool key Escape
+while kill -0 $pid 2>/dev/null && [ "$(awk '{print $3}' /proc/$pid/stat 2>/dev/null)" != Z ]; do sleep 0.002; done
+end=$EPOCHREALTIME
+awk -v a="$start" -v b="$end" 'BEGIN {printf "ESC on the idle board to the end of the program: %.0f ms (the idle sleep lasts up to 1000 ms)\n", (b - a) * 1000}'
