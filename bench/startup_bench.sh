@@ -14,14 +14,17 @@ need_program lettrino
 need_tools Xvfb xdotool xdpyinfo xprop awk
 
 measure() { # LABEL
-  local label=$1 figures=() run pid ms window hwm
+  local label=$1 figures=() run pid ms window hwm err
   for run in $(seq "$runs"); do
+    # A file of its own per run: the background start creates it, and a shared one could
+    # still hold the previous run's line when it is first read.
+    err=$work/err.$label.$run
     # The launch time goes in; the program prints the time of its first shown frame from it.
-    LETTRINO_BENCH_FIRST_FRAME=$(date +%s%N) "$build/lettrino" >/dev/null 2>"$work/err" &
+    LETTRINO_BENCH_FIRST_FRAME=$(date +%s%N) "$build/lettrino" >/dev/null 2>"$err" &
     pid=$!
-    for _ in $(seq 100); do grep -q "first frame" "$work/err" && break; sleep 0.05; done
-    ms=$(sed -n 's/.*first frame \([0-9.-]*\) ms.*/\1/p' "$work/err")
-    window=$(sed -n 's/.*the window was made at \([0-9.-]*\) ms.*/\1/p' "$work/err")
+    for _ in $(seq 100); do grep -q "first frame" "$err" && break; sleep 0.05; done
+    ms=$(sed -n 's/.*first frame \([0-9.-]*\) ms.*/\1/p' "$err")
+    window=$(sed -n 's/.*the window was made at \([0-9.-]*\) ms.*/\1/p' "$err")
     sleep 0.5  # let start-up settle before reading the peak
     hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status 2>/dev/null || echo "?")
     kill $pid 2>/dev/null

@@ -3,6 +3,7 @@
 # test's Xvfb, sized with xrandr):
 # - bare server (no window manager): the window covers the screen by itself and follows the
 #   screen's size changes, so the board stays whole (compared with the headless picture);
+#   Alt+Enter makes it a centred window and covers the screen again;
 # - LETTRINO_WINDOW=1: a window of twice the picture's size, centred;
 # - with a window manager (openbox): full screen is asked of it before the window is mapped
 #   (its frame is first shown over the whole screen, never decorated), and Alt+Enter goes to
@@ -70,6 +71,10 @@ park_pointer 560 200
 expect_screen "$work/board.png" board-shrunk
 screen_size 1024x768
 expect_geometry "$id" 1024x768+0+0 "bare server grown to 1024x768"
+xdotool key alt+Return
+expect_geometry "$id" 640x480+192+144 "Alt+Enter on a bare server"
+xdotool key alt+Return
+expect_geometry "$id" 1024x768+0+0 "Alt+Enter back to the whole screen on a bare server"
 press_key Escape
 expect_exit 1
 

@@ -75,6 +75,17 @@ void choose_visible_drivers() {
   if (list[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
 }
 
+// Xlib's input method parses the locale's whole compose table (thousands of lines) when SDL
+// opens it, about 10 ms of the start-up. The program reads keys by scancode and never takes
+// text, so no compose sequence can reach it: unless the user names a compose file, an empty
+// one is named while SDL starts and the window is made, and the variable is removed again so
+// that the players started later see the environment as it was.
+bool skip_compose_table() {
+  const char* named = std::getenv("XCOMPOSEFILE");
+  if (named != nullptr) return false;
+  return setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+}
+
 void fail(char* reason, size_t reason_size, const char* what) {
   std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
 }
@@ -203,7 +214,17 @@ bool window_open(char* reason, size_t reason_size) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   choose_visible_drivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool compose_skipped = skip_compose_table();
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (started) {
+    // Made hidden at the size it starts with, and shown with its first picture: nothing
+    // appears before the program's own picture.
+    SDL_Rect place = start_in_window() ? windowed_place() : screen_bounds();
+    window = SDL_CreateWindow("Lettrino", place.x, place.y, place.w, place.h,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  }
+  if (compose_skipped) unsetenv("XCOMPOSEFILE");
+  if (!started) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool none_set = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
@@ -211,12 +232,6 @@ bool window_open(char* reason, size_t reason_size) {
          none_set ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "no display");
     return false;
   }
-  // Made hidden at the size it starts with, and shown with its first picture: nothing
-  // appears before the program's own picture.
-  bool windowed = start_in_window();
-  SDL_Rect place = windowed ? windowed_place() : screen_bounds();
-  window = SDL_CreateWindow("Lettrino", place.x, place.y, place.w, place.h,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     fail(reason, reason_size, "the window could not be made");
     SDL_Quit();
@@ -228,7 +243,7 @@ bool window_open(char* reason, size_t reason_size) {
   x11_watch_screen_size(window);
   revealed = false;
   full = false;
-  if (!windowed) set_full(true);
+  if (!start_in_window()) set_full(true);
   SDL_ShowCursor(SDL_DISABLE);  // the program's own pointer is drawn instead
   SDL_StopTextInput();          // keys come from scancodes; no input method needed
   shown_surface = nullptr;
@@ -280,10 +295,6 @@ view_geometry window_view() {
 
 void window_show() {
   if (window == nullptr) return;
-  if (!revealed) {
-    SDL_ShowWindow(window);  // returns once the window is mapped: it is painted straight away
-    revealed = true;
-  }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
   SDL_Surface* target = paint_target(surface);
@@ -294,6 +305,12 @@ void window_show() {
   bool whole, drawn;
   int count = stale_rects(surface, view, look, rects, &whole, &drawn);
   paint_rects(surface, target, view, look, rects, count);
+  if (!revealed) {
+    // Painted before it is mapped, pushed right after: SDL_ShowWindow returns once the
+    // window is on the screen, and the picture follows within the push.
+    SDL_ShowWindow(window);
+    revealed = true;
+  }
   if (whole) {
     SDL_UpdateWindowSurface(window);
   } else if (count > 0) {
