@@ -8,13 +8,14 @@ build=${1:-$here/build}
 
 packages=(
   build-essential cmake pkg-config         # the toolchain
-  libsdl2-dev                              # the window and the sound player
+  libsdl2-dev libx11-dev                   # the window and the sound player; Xlib for the window manager check
   libpng-dev zlib1g-dev                    # frame dumps, the gzipped console font
   libvips-dev libsndfile1-dev              # lettrino-convert: reading images and recordings,
   libsamplerate0-dev libebur128-dev        #   resampling them and measuring their loudness
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
+  xserver-xephyr x11-xserver-utils openbox # a server that changes size (xrandr), a window manager
   sox                                      # sound checks in the tests
   ffmpeg flac vorbis-tools opus-tools lame # the converter's test inputs, from real encoders
   libimage-exiftool-perl libjpeg-turbo-progs # (exiftool: EXIF orientation; cjpeg: 108 MP JPEG)

@@ -8,24 +8,17 @@
 #include <vector>
 
 #include "platform/core/frame.h"
-#include "platform/core/mouse_driver.h"
+#include "platform/core/pointer_overlay.h"
 #include "platform/headless/headless.h"
 
 namespace {
 
-// The frame store's indices, with the pointer block laid over them where it is visible.
+// The picture's indices as the screen shows them, with or without the pointer over them.
 std::vector<uint8_t> frame_indices(bool with_pointer) {
-  std::vector<uint8_t> pixels(&frame_store[0][0], &frame_store[0][0] + screen_width * screen_height);
-  if (!with_pointer || !mouse_pointer_visible()) return pixels;
-  for (int r = 0; r < 16; ++r) {
-    for (int c = 0; c < 16; ++c) {
-      int x = mouse_driver.column - mouse_driver.hot_x + c;
-      int y = mouse_driver.row - mouse_driver.hot_y + r;
-      if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) continue;
-      uint8_t& pixel = pixels[y * screen_width + x];
-      pixel = pointer_pixel(pixel, r, c);
-    }
-  }
+  pointer_look look = current_pointer();
+  look.visible = look.visible && with_pointer;
+  std::vector<uint8_t> pixels(size_t(screen_width) * screen_height);
+  for (int row = 0; row < screen_height; ++row) shown_row(look, row, &pixels[size_t(row) * screen_width]);
   return pixels;
 }
 

@@ -23,14 +23,16 @@ namespace {
 // has no vsync, so a frame is shown at most every 16 ms (about 60 per second).
 constexpr Uint64 frame_interval_ms = 16;
 // How long a mouse poll that found nothing sleeps. Only the board's main loop polls the
-// mouse, and any host event ends the sleep at once, so the length costs no responsiveness;
-// it bounds how often the idle loop spins (each SDL pump costs tens of microseconds).
-constexpr Uint64 poll_wait_ms = 50;
+// mouse, and any host event (a press, a key, the window manager's ping or close) ends the
+// sleep at once, while a press released during the sleep is kept by the driver's tap latch:
+// the length costs no responsiveness, so the idle board wakes about once a second.
+constexpr Uint64 poll_wait_ms = 1000;
 // SDL is pumped at most once in this time: the main loop asks for keys and then for the
 // mouse straight after, and one pump serves both.
 constexpr Uint64 pump_interval_us = 1000;
-// How long a key wait sleeps between pumps when nothing is to be shown.
-constexpr Uint64 key_wait_ms = 50;
+// How long a key wait sleeps between pumps when nothing is to be shown: any host event,
+// a key among them, ends it at once.
+constexpr Uint64 key_wait_ms = 1000;
 
 Uint64 last_show_ms;   // when the picture was last pushed to the screen
 Uint64 last_pump_us;   // when SDL's events were last pumped

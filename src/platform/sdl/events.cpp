@@ -7,8 +7,10 @@
 #include "platform/core/key_queue.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/process.h"
+#include "platform/sdl/bench_hooks.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/x11_screen.h"
 
 namespace {
 // A window point as a picture pixel. Points outside the window (reported while a button is
@@ -72,6 +74,11 @@ void handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       feed_button(event.button);
       break;
+    case SDL_SYSWMEVENT: {
+      int width, height;
+      if (x11_screen_resized(event.syswm.msg, &width, &height)) window_screen_resized(width, height);
+      break;
+    }
     default:
       break;  // text input, key releases, wheel: nothing the program reads
   }

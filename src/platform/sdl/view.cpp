@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/core/frame.h"
-#include "platform/core/mouse_driver.h"
 
 view_geometry fit_picture(int window_width, int window_height) {
   view_geometry v = {window_width, window_height, 0, 0, window_width, window_height};
@@ -56,44 +55,6 @@ window_rect window_rect_of(const view_geometry& view, int left, int top, int rig
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-pointer_look current_pointer() {
-  pointer_look look = {};
-  look.visible = mouse_pointer_visible();
-  look.left = mouse_driver.column - mouse_driver.hot_x;
-  look.top = mouse_driver.row - mouse_driver.hot_y;
-  std::memcpy(look.masks, mouse_driver.masks, sizeof look.masks);
-  return look;
-}
-
-bool same_look(const pointer_look& a, const pointer_look& b) {
-  if (!a.visible && !b.visible) return true;  // a hidden pointer looks the same wherever it is
-  return a.visible == b.visible && a.left == b.left && a.top == b.top &&
-         std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
-}
-
-void pointer_area(const pointer_look& look, int* left, int* top, int* right, int* bottom) {
-  *left = *top = *right = *bottom = 0;
-  if (!look.visible) return;
-  int l = look.left < 0 ? 0 : look.left;
-  int t = look.top < 0 ? 0 : look.top;
-  int r = look.left + 16 > screen_width ? screen_width : look.left + 16;
-  int b = look.top + 16 > screen_height ? screen_height : look.top + 16;
-  if (l >= r || t >= b) return;
-  *left = l;
-  *top = t;
-  *right = r;
-  *bottom = b;
-}
-
-uint8_t shown_index(const pointer_look& look, int column, int row) {
-  uint8_t screen = frame_store[row][column] & 0x0F;
-  if (!look.visible) return screen;
-  int r = row - look.top;
-  int c = column - look.left;
-  if (r < 0 || r > 15 || c < 0 || c > 15) return screen;
-  return pointer_pixel(screen, r, c);
-}
-
 void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const window_rect& area,
                 const pointer_look& look, const uint32_t colours[16], uint32_t border) {
   int x0 = area.x < 0 ? 0 : area.x;
@@ -110,6 +71,7 @@ void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const wi
     column_of[size_t(x - x0)] = inside ? picture_column(view, x) : -1;
   }
 
+  uint8_t row_indices[screen_width];
   uint32_t row_colours[screen_width];
   int previous_row = -2;  // the picture row the last painted window row showed
   uint32_t* previous_line = nullptr;
@@ -123,12 +85,8 @@ void paint_view(uint32_t* pixels, int pitch, const view_geometry& view, const wi
       continue;
     }
     if (row >= 0) {
-      for (int c = 0; c < screen_width; ++c) row_colours[c] = colours[frame_store[row][c] & 0x0F];
-      if (look.visible && row >= look.top && row < look.top + 16) {
-        for (int c = look.left < 0 ? 0 : look.left; c < look.left + 16 && c < screen_width; ++c) {
-          row_colours[c] = colours[pointer_pixel(frame_store[row][c] & 0x0F, row - look.top, c - look.left)];
-        }
-      }
+      shown_row(look, row, row_indices);
+      for (int c = 0; c < screen_width; ++c) row_colours[c] = colours[row_indices[c]];
     }
     for (int x = x0; x < x1; ++x) {
       int c = column_of[size_t(x - x0)];

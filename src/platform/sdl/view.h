@@ -1,10 +1,11 @@
 // Where the 640 x 480 picture sits in a window of any size, and painting it there: the
-// frame store's indices in the palette's colours, with the driver's pointer composited
-// over them. Plain code over plain pixel rows, so it is tested without a window.
+// picture's indices, pointer included (pointer_overlay.h), in the palette's colours. Plain
+// code over plain pixel rows, so it is tested without a window.
 #pragma once
 #include <cstdint>
 
 #include "platform/core/frame.h"
+#include "platform/core/pointer_overlay.h"
 
 // The picture scaled to fit the window with its 4:3 aspect kept, centred, black around it.
 struct view_geometry {
@@ -25,21 +26,6 @@ int picture_row(const view_geometry& view, int window_y);
 
 // The window pixels that show picture columns [left, right) and rows [top, bottom).
 window_rect window_rect_of(const view_geometry& view, int left, int top, int right, int bottom);
-
-// The pointer as it was last painted, to tell when it must be painted again.
-struct pointer_look {
-  bool visible;
-  int left, top;  // the 16 x 16 block's top-left corner in picture pixels
-  uint16_t masks[32];
-};
-pointer_look current_pointer();
-bool same_look(const pointer_look& a, const pointer_look& b);
-// The picture rectangle the pointer covers, clipped to the screen; empty when hidden.
-void pointer_area(const pointer_look& look, int* left, int* top, int* right, int* bottom);
-
-// The colour index shown at one picture pixel: the frame store with the pointer over it.
-// The masks are the driver's own (pointer_pixel); the look gives visibility and place.
-uint8_t shown_index(const pointer_look& look, int column, int row);
 
 // Paints the window pixels of `area` into 32-bit pixels (`pitch` bytes a row): inside the
 // picture the colour of the shown index (colours[index]), outside it `border`.

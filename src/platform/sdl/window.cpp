@@ -1,30 +1,50 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/core/frame.h"
+#include "platform/sdl/app_icon.h"
+#include "platform/sdl/bench_hooks.h"
+#include "platform/sdl/x11_screen.h"
 
 namespace {
 SDL_Window* window;          // nullptr while the screen is in text mode
+bool revealed;               // shown on the screen: the window is made hidden until its first picture
+bool full;                   // covers the whole screen (asked of the window manager, or by itself)
+bool managed;                // a window manager runs: full screen is asked of it
 SDL_Surface* shown_surface;  // the window surface last painted; a new one must be painted whole
 SDL_Surface* shadow;         // a 32-bit copy for window surfaces of other depths, else nullptr
 bool repaint_all = true;     // the window lost its contents (exposed, resized, toggled)
 pointer_look shown_pointer;  // the pointer as it is on the screen now
-bool first_frame_reported;   // the start-up benchmark's figure was printed
 uint8_t shown_store[screen_height][screen_width];  // the frame store as the screen shows it now
 uint8_t shown_palette[16];                         // the palette it was shown in
-double create_ms;  // how long SDL took to make the window, for the same report
 
-constexpr Uint32 window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+// LETTRINO_WINDOW=1 starts the program in a window instead of full screen (the launcher's
+// --window option sets it); Alt+Enter switches either way as usual.
+bool start_in_window() {
+  const char* value = std::getenv("LETTRINO_WINDOW");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
-// The size the window takes when Alt+Enter leaves full screen: the largest of 1x and 2x
-// the picture that fits the desktop.
+// The whole screen now. SDL keeps the size it found at start; on X11 the root window says.
+SDL_Rect screen_bounds() {
+  SDL_Rect bounds = {0, 0, 2 * screen_width, 2 * screen_height};
+  int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+  int width, height;
+  if (x11_screen_size(window, &width, &height)) {
+    bounds.w = width;
+    bounds.h = height;
+  }
+  return bounds;
+}
+
+// The size of the window when not full screen: the largest of 1x and 2x the picture that
+// fits the desktop.
 void windowed_size(int* width, int* height) {
   int scale = 2;
   SDL_Rect usable;
@@ -34,44 +54,6 @@ void windowed_size(int* width, int* height) {
   }
   *width = scale * screen_width;
   *height = scale * screen_height;
-}
-
-// For bench/startup_bench.sh: with LETTRINO_BENCH_FIRST_FRAME set, the time from the start
-// of the process to the first picture on the screen goes to standard error. A value that is
-// a launch time (nanoseconds since the epoch, from `date +%s%N`) is measured from exactly;
-// any other value from the process start time in /proc (10 ms steps).
-void report_first_frame() {
-  first_frame_reported = true;
-  const char* value = std::getenv("LETTRINO_BENCH_FIRST_FRAME");
-  if (value == nullptr || *value == '\0') return;
-  double elapsed_ms = -1;
-  long long launched_ns = std::atoll(value);
-  if (launched_ns > 1000000000000000LL) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    elapsed_ms = ((long long)now.tv_sec * 1000000000LL + now.tv_nsec - launched_ns) / 1e6;
-  } else if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
-    // Field 22 is the start time in clock ticks since boot; the name in field 2 may hold
-    // spaces, so fields are counted from its closing parenthesis.
-    char text[1024];
-    size_t n = std::fread(text, 1, sizeof text - 1, stat);
-    std::fclose(stat);
-    text[n] = '\0';
-    const char* p = std::strrchr(text, ')');
-    unsigned long long start_ticks = 0;
-    if (p != nullptr &&
-        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                    &start_ticks) == 1) {
-      timespec now;
-      clock_gettime(CLOCK_BOOTTIME, &now);
-      double start_s = double(start_ticks) / double(sysconf(_SC_CLK_TCK));
-      elapsed_ms = (now.tv_sec + now.tv_nsec / 1e9 - start_s) * 1000.0;
-    }
-  }
-  // Without a window manager SDL waits about 100 ms for one to confirm the full screen:
-  // the window's share says how much of the figure that is.
-  std::fprintf(stderr, "lettrino: first frame %.1f ms after start (making the window took %.1f ms)\n",
-               elapsed_ms, create_ms);
 }
 
 // SDL falls back on its invisible "offscreen" and "dummy" drivers when no display can be
@@ -93,30 +75,137 @@ void choose_visible_drivers() {
   if (list[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
 }
 
-long long clock_ns(clockid_t clock) {
-  timespec t;
-  clock_gettime(clock, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+// Xlib's input method parses the locale's whole compose table (thousands of lines) when SDL
+// opens it, about 10 ms of the start-up. The program reads keys by scancode and never takes
+// text, so no compose sequence can reach it: unless the user names a compose file, an empty
+// one is named while SDL starts and the window is made, and the variable is removed again so
+// that the players started later see the environment as it was.
+bool skip_compose_table() {
+  const char* named = std::getenv("XCOMPOSEFILE");
+  if (named != nullptr) return false;
+  return setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
 }
 
 void fail(char* reason, size_t reason_size, const char* what) {
   std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
 }
+
+void set_icon() {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(app_icon_argb), app_icon_width,
+                                         app_icon_height, 32, 4 * app_icon_width, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // a window without its icon still works
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// The window's place when not full screen: its windowed size, centred on the screen.
+SDL_Rect windowed_place() {
+  SDL_Rect screen = screen_bounds(), place;
+  windowed_size(&place.w, &place.h);
+  place.x = screen.x + (screen.w - place.w) / 2;
+  place.y = screen.y + (screen.h - place.h) / 2;
+  return place;
+}
+
+// Moves and sizes the window, only where that changes something: SDL's X11 path waits up
+// to 100 ms for each change to take effect.
+void place_window(const SDL_Rect& place) {
+  int x, y, w, h;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (w != place.w || h != place.h) SDL_SetWindowSize(window, place.w, place.h);
+  if (x != place.x || y != place.y) SDL_SetWindowPosition(window, place.x, place.y);
+}
+
+// Full screen is the window manager's to give where one runs. On a bare X server nobody
+// would answer the request (SDL waits about 100 ms for an answer), so the window covers the
+// screen by its own size and place. Off X11, SDL asks the system as usual.
+void set_full(bool on) {
+  if (window == nullptr) return;
+  if (!x11_in_use(window)) {
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) place_window(windowed_place());
+  } else if (managed) {
+    x11_ask_fullscreen(window, on);
+    if (!on) place_window(windowed_place());
+  } else {
+    place_window(on ? screen_bounds() : windowed_place());
+  }
+  full = on;
+  repaint_all = true;
+}
+
+// A new window surface (first show, resize, toggle): nothing of the old picture is on it.
+// Returns the surface to paint into (the 32-bit shadow for other depths), or nullptr.
+SDL_Surface* paint_target(SDL_Surface* surface) {
+  if (surface != shown_surface) {
+    shown_surface = surface;
+    repaint_all = true;
+    if (shadow != nullptr) SDL_FreeSurface(shadow);
+    shadow = nullptr;
+    if (surface->format->BytesPerPixel != 4) {
+      shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow == nullptr) return nullptr;
+    }
+  }
+  return shadow != nullptr ? shadow : surface;
+}
+
+// What must be repainted, in window pixels: the whole window when its contents are gone or
+// the colours changed (`*whole`), otherwise the part of the picture the program drew in and
+// the squares the pointer left and entered. `*drawn` says whether new content is among them.
+int stale_rects(SDL_Surface* surface, const view_geometry& view, const pointer_look& look, SDL_Rect rects[3],
+                bool* whole, bool* drawn) {
+  int count = 0;
+  *whole = repaint_all || std::memcmp(shown_palette, frame_palette, sizeof shown_palette) != 0;
+  *drawn = *whole;
+  if (*whole) {
+    rects[count++] = {0, 0, surface->w, surface->h};
+    return count;
+  }
+  auto add = [&](int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    window_rect r = window_rect_of(view, left, top, right, bottom);
+    if (r.width > 0 && r.height > 0) rects[count++] = {r.x, r.y, r.width, r.height};
+  };
+  if (frame_changed) {
+    int left, top, right, bottom;
+    changed_area(frame_store, shown_store, &left, &top, &right, &bottom);
+    *drawn = right > left;
+    add(left, top, right, bottom);
+  }
+  const pointer_look* looks[2] = {&shown_pointer, &look};
+  for (const pointer_look* l : looks) {
+    int left, top, right, bottom;
+    pointer_area(*l, &left, &top, &right, &bottom);
+    add(left, top, right, bottom);
+  }
+  return count;
+}
+
+void paint_rects(SDL_Surface* surface, SDL_Surface* target, const view_geometry& view,
+                 const pointer_look& look, const SDL_Rect* rects, int count) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    rgb_colour c = index_rgb(uint8_t(i));
+    colours[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+  }
+  uint32_t border = SDL_MapRGB(target->format, 0, 0, 0);
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  for (int i = 0; i < count; ++i) {
+    window_rect area = {rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+    paint_view(static_cast<uint32_t*>(target->pixels), target->pitch, view, area, look, colours, border);
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (target != surface) {
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect r = rects[i];
+      SDL_BlitSurface(target, &rects[i], surface, &r);
+    }
+  }
+}
 }  // namespace
-
-bool bench_events_enabled() {
-  static const bool enabled = [] {
-    const char* value = std::getenv("LETTRINO_BENCH_EVENTS");
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-  }();
-  return enabled;
-}
-
-void bench_note(const char* what, const char* detail) {
-  if (!bench_events_enabled()) return;
-  std::fprintf(stderr, "lettrino-bench: %s %lld %lld %s\n", what, clock_ns(CLOCK_REALTIME),
-               clock_ns(CLOCK_MONOTONIC), detail);
-}
 
 bool window_open(char* reason, size_t reason_size) {
   if (window != nullptr) return true;
@@ -125,7 +214,17 @@ bool window_open(char* reason, size_t reason_size) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   choose_visible_drivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool compose_skipped = skip_compose_table();
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (started) {
+    // Made hidden at the size it starts with, and shown with its first picture: nothing
+    // appears before the program's own picture.
+    SDL_Rect place = start_in_window() ? windowed_place() : screen_bounds();
+    window = SDL_CreateWindow("Lettrino", place.x, place.y, place.w, place.h,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  }
+  if (compose_skipped) unsetenv("XCOMPOSEFILE");
+  if (!started) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool none_set = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
@@ -133,24 +232,18 @@ bool window_open(char* reason, size_t reason_size) {
          none_set ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "no display");
     return false;
   }
-  // Made at the desktop's own size and place as well as full screen: without a window
-  // manager (a bare X server such as Xvfb) nobody acts on the full-screen request, and the
-  // window must cover the screen by itself.
-  SDL_Rect desktop = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * screen_width, 2 * screen_height};
-  SDL_GetDisplayBounds(0, &desktop);
-  Uint64 before = SDL_GetPerformanceCounter();
-  window = SDL_CreateWindow("Lettrino", desktop.x, desktop.y, desktop.w, desktop.h, window_flags);
-  create_ms = double(SDL_GetPerformanceCounter() - before) * 1000.0 / double(SDL_GetPerformanceFrequency());
   if (window == nullptr) {
     fail(reason, reason_size, "the window could not be made");
     SDL_Quit();
     return false;
   }
-  if (SDL_GetWindowSurface(window) == nullptr) {
-    fail(reason, reason_size, "the window's picture could not be made");
-    window_close();
-    return false;
-  }
+  bench_window_made();
+  set_icon();
+  managed = x11_in_use(window) ? x11_window_manager_running(window) : true;
+  x11_watch_screen_size(window);
+  revealed = false;
+  full = false;
+  if (!start_in_window()) set_full(true);
   SDL_ShowCursor(SDL_DISABLE);  // the program's own pointer is drawn instead
   SDL_StopTextInput();          // keys come from scancodes; no input method needed
   shown_surface = nullptr;
@@ -174,23 +267,14 @@ bool window_is_open() {
 }
 
 void window_toggle_fullscreen() {
-  if (window == nullptr) return;
-  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (full) {
-    SDL_SetWindowFullscreen(window, 0);
-    int width, height;
-    windowed_size(&width, &height);
-    SDL_SetWindowSize(window, width, height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  } else {
-    // Cover the desktop first, for a screen without a window manager (see window_open).
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
-      SDL_SetWindowPosition(window, desktop.x, desktop.y);
-      SDL_SetWindowSize(window, desktop.w, desktop.h);
-    }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
+  set_full(!full);
+}
+
+void window_screen_resized(int width, int height) {
+  // A window manager fits its full-screen windows to the new size itself; on a bare X
+  // server the window follows by itself, so the letter bar stays on the screen.
+  if (window == nullptr || !full || managed) return;
+  place_window({0, 0, width, height});
   repaint_all = true;
 }
 
@@ -213,77 +297,28 @@ void window_show() {
   if (window == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
-  if (surface != shown_surface) {
-    // A new surface (first show, resize, toggle): nothing of the old picture is on it.
-    shown_surface = surface;
-    repaint_all = true;
-    if (shadow != nullptr) SDL_FreeSurface(shadow);
-    shadow = nullptr;
-    if (surface->format->BytesPerPixel != 4) {
-      shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-      if (shadow == nullptr) return;
-    }
-  }
-  SDL_Surface* target = shadow != nullptr ? shadow : surface;
-
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) {
-    rgb_colour c = index_rgb(uint8_t(i));
-    colours[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
-  }
-  uint32_t border = SDL_MapRGB(target->format, 0, 0, 0);
+  SDL_Surface* target = paint_target(surface);
+  if (target == nullptr) return;
   view_geometry view = fit_picture(surface->w, surface->h);
   pointer_look look = current_pointer();
-
-  // The whole window when its contents are gone or the colours changed; otherwise the part
-  // of the picture the program drew in and the squares the pointer left and entered.
   SDL_Rect rects[3];
-  int count = 0;
-  bool whole = repaint_all || std::memcmp(shown_palette, frame_palette, sizeof shown_palette) != 0;
-  bool drawn = whole;
-  if (whole) {
-    rects[count++] = {0, 0, surface->w, surface->h};
-  } else {
-    auto add = [&](int left, int top, int right, int bottom) {
-      if (right <= left || bottom <= top) return;
-      window_rect r = window_rect_of(view, left, top, right, bottom);
-      if (r.width > 0 && r.height > 0) rects[count++] = {r.x, r.y, r.width, r.height};
-    };
-    if (frame_changed) {
-      int left, top, right, bottom;
-      changed_area(frame_store, shown_store, &left, &top, &right, &bottom);
-      drawn = right > left;
-      add(left, top, right, bottom);
-    }
-    const pointer_look* looks[2] = {&shown_pointer, &look};
-    for (const pointer_look* l : looks) {
-      int left, top, right, bottom;
-      pointer_area(*l, &left, &top, &right, &bottom);
-      add(left, top, right, bottom);
-    }
+  bool whole, drawn;
+  int count = stale_rects(surface, view, look, rects, &whole, &drawn);
+  paint_rects(surface, target, view, look, rects, count);
+  if (!revealed) {
+    // Painted before it is mapped, pushed right after: SDL_ShowWindow returns once the
+    // window is on the screen, and the picture follows within the push.
+    SDL_ShowWindow(window);
+    revealed = true;
   }
-
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  for (int i = 0; i < count; ++i) {
-    window_rect area = {rects[i].x, rects[i].y, rects[i].w, rects[i].h};
-    paint_view(static_cast<uint32_t*>(target->pixels), target->pitch, view, area, look, colours, border);
-  }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (shadow != nullptr) {
-    for (int i = 0; i < count; ++i) {
-      SDL_Rect r = rects[i];
-      SDL_BlitSurface(shadow, &rects[i], surface, &r);
-    }
-  }
-
   if (whole) {
     SDL_UpdateWindowSurface(window);
   } else if (count > 0) {
     SDL_UpdateWindowSurfaceRects(window, rects, count);
   }
   // Noted after the push returns: SDL's X11 path has synced with the server by then, so the
-  // pixels are on the screen. "frame" is new content, "pointer" only the pointer's squares.
-  if (count > 0) bench_note(drawn ? "frame" : "pointer", "");
+  // pixels are on the screen.
+  if (count > 0) bench_frame_shown(drawn);
   if (drawn) {
     std::memcpy(shown_store, frame_store, sizeof shown_store);
     std::memcpy(shown_palette, frame_palette, sizeof shown_palette);
@@ -291,5 +326,4 @@ void window_show() {
   frame_changed = false;
   repaint_all = false;
   shown_pointer = look;
-  if (!first_frame_reported) report_first_frame();
 }
