@@ -223,7 +223,7 @@ TEST_F(PlayersTest, ThePlayerBesideAProgramDeeperThanPathMaxIsFound) {
   write_at("bin/lettrino-headless", read_all(HEADLESS_EXE), 0700);
   write_at("bin/plany", "#!/bin/sh\necho \"$*\" >> '" + (base_ / "deep.cues").string() + "'\n", 0700);
   for (const auto& entry : fs::directory_iterator(ASSETS_DIR))
-    symlinkat(entry.path().c_str(), dir, ("data/" + entry.path().filename().string()).c_str());
+    ASSERT_EQ(symlinkat(entry.path().c_str(), dir, ("data/" + entry.path().filename().string()).c_str()), 0);
   int data = openat(dir, "data", O_DIRECTORY | O_CLOEXEC);
   close(dir);
   std::ofstream(base_ / "script") << "spawn\n";
