@@ -11,8 +11,7 @@ enum graphics_modes { VGAHI = 2 };
 enum graphics_errors {
   grOk = 0,
   grNoInitGraph = -1,  // drawing asked for before the screen was opened
-  grNotDetected = -2,  // no display to open a window on
-  grInitFailed = -3,   // a display, but the window or renderer could not be made
+  grNotDetected = -2,  // the window could not be opened (the backend's reason says why)
 };
 
 enum font_names { DEFAULT_FONT = 0, SMALL_FONT = 2 };

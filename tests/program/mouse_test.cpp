@@ -192,6 +192,39 @@ TEST_F(ProgramTest, TheRightButtonAloneClearsClosesAndEndsWithStatus1) {
   }
 }
 
+// The latch carries a press from one poll of the main loop to the next, however short: a
+// tap between two polls is seen once. What was pressed during the parade or the title, held
+// or tapped, is dropped before the board's first poll: no lesson runs unasked and the right
+// button does not end the run; only the scripted ESC does.
+TEST_F(ProgramTest, ClicksCountOnlyBetweenTwoPollsOfTheMainLoop) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> loop;  // the trace from the main loop on
+  };
+  const std::vector<std::string> two_polls_and_out = joined_lists({{"mouse show", "mouse show"}, way_out});
+  const Case cases[] = {
+      {"a left tap on M between two polls",
+       to_board + "mouse 0 300 470\ntap 1 300 470\nmouse 0 300 470\n" + escape,
+       joined_lists({{"mouse show", "mouse show"}, lesson('m'), {"mouse show"}, way_out})},
+      {"a right tap between two polls", to_board + "tap 2 320 240\nmouse 0 320 240\n",
+       joined_lists({{"mouse show"}, way_out})},
+      {"a right tap during the parade", "tap 2 320 240\n" + to_board + escape, two_polls_and_out},
+      {"a right tap at the title", "mouse 0 0 0\ntap 2 320 240\n" + to_board + escape, two_polls_and_out},
+      {"the right button held at the title", "mouse 2 320 240\n" + to_board + escape, two_polls_and_out},
+      {"a left tap at the title over M", "mouse 0 0 0\ntap 1 300 470\nkey 13\nmouse 0 300 470\n" + escape,
+       two_polls_and_out},
+      {"the left button held at the title over M", "mouse 1 300 470\nkey 13\nmouse 0 300 470\n" + escape,
+       two_polls_and_out},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_run r = run(c.script);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(after_board(r), c.loop);
+  }
+}
+
 // Key 1 hides the pointer after the pass's poll; the next poll that finds no button down
 // shows it again, so it stays hidden only while a button is held. With no button the
 // pointer is off the screen for one pass.

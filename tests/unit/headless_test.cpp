@@ -60,9 +60,10 @@ status poll() {
 
 TEST_F(Headless, MalformedLinesAreRefusedByNumber) {
   const char* bad[] = {
-      "key",         "key 256",         "key -1", "key 1x",   "mouse 1 2",      "mouse 1 2 3 0",
-      "mouse a 2 3", "mouse 65536 0 0", "snap",   "snap a b", "memory",         "memory 4294967296",
-      "nomouse 1",   "close now",       "bogus",  "spawn 2",  "nosound please",
+      "key",           "key 256",           "key -1",          "key 1x",      "mouse 1 2",
+      "mouse 1 2 3 0", "mouse a 2 3",       "mouse 65536 0 0", "snap",        "snap a b",
+      "memory",        "memory 4294967296", "nomouse 1",       "close now",   "bogus",
+      "spawn 2",       "nosound please",    "tap 1 2",         "tap 1 2 3 4", "tap -1 2 3",
   };
   for (const char* line : bad) {
     std::string error;
@@ -113,11 +114,24 @@ TEST_F(Headless, TheScriptIsPlayedAtTheProgramsWaitPoints) {
   EXPECT_EQ(poll(), (status{4, 70, 80}));
 }
 
-TEST_F(Headless, APollReportsExactlyItsLinesButtons) {
-  load("mouse 1 5 5\nkey 9\nmouse 0 5 5\nmouse 3 -10 900\n");
+// A mouse line's buttons and a tap line's press and release reach the driver as a window's
+// would. The latch carries a press from one status call to the next, however short; what
+// was pressed before the first call is dropped, and only a button still held is seen then.
+TEST_F(Headless, TapsAndPressesReachTheDriversLatch) {
+  load(
+      "mouse 2 5 5\ntap 1 7 7\nkey 9\n"  // while a key read waits: a held right, a left tap
+      "mouse 0 5 5\n"                    // the first call: neither is seen
+      "tap 1 30 470\n"                   // a tap between two calls
+      "mouse 0 40 470\nmouse 0 40 470\n"
+      "tap 6 1 1\nmouse 1 2 2\n"  // a tap of two buttons, then the left held
+      "mouse 3 -10 900\n");
   open_screen();
-  EXPECT_EQ(read_key(), 9);  // takes the left press as state on its way
-  EXPECT_EQ(poll().buttons, 0) << "a press from a line before is not carried over";
+  EXPECT_EQ(read_key(), 9);
+  EXPECT_EQ(mouse_driver.held, 2) << "the right button is down";
+  EXPECT_EQ(poll(), (status{0, 5, 5}));
+  EXPECT_EQ(poll(), (status{1, 40, 470})) << "the tap is seen at the next call";
+  EXPECT_EQ(poll(), (status{0, 40, 470})) << "and only once";
+  EXPECT_EQ(poll(), (status{7, 2, 2}));
   // The driver model holds the position inside its limits.
   EXPECT_EQ(poll(), (status{3, 0, 479}));
 }
@@ -210,6 +224,8 @@ TEST_F(Headless, ResetPutsBackAFreshProcess) {
 // asked for, the visible pointer's block is laid over it, and only that.
 TEST_F(Headless, SnapsHoldTheIndicesThePaletteAndOnRequestThePointer) {
   open_screen();
+  setfillstyle(SOLID_FILL, 9);
+  bar(300, 150, 315, 165);  // under the pointer's block: kept, outlined or covered
   for (int i = 0; i < 16; ++i) putpixel(100 + i, 200, i);
   putpixel(639, 479, 9);
   palettetype changed = {3, {-1, 0, 63}};  // index 1 black, 2 white, 0 unchanged
@@ -237,14 +253,20 @@ TEST_F(Headless, SnapsHoldTheIndicesThePaletteAndOnRequestThePointer) {
 
   indexed_image with_pointer;
   ASSERT_TRUE(read_indexed_png(pointed, &with_pointer, &error)) << error;
+  // The arrow over colour 9: '.' keeps the screen, '#' is the black outline, 'W' the white body.
+  const char* arrow[16] = {
+      ".##.............", ".#W#............", ".#WW#...........", ".#WWW#..........",
+      ".#WWWW#.........", ".#WWWWW#........", ".#WWWWWW#.......", ".#WWWWWWW#......",
+      ".#WWWWWWWW#.....", ".#WWWWW#####....", ".#WW#WW#........", ".#W#.#WW#.......",
+      ".#....#W#.......", "......#WW#......", ".......#WW#.....", ".......#####....",
+  };
   indexed_image expected = image;
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 16; ++c) {
-      uint8_t& pixel = expected.pixels[(150 + r) * screen_width + 300 + c];
-      pixel = pointer_pixel(pixel, r, c);
+      const char look = arrow[r][c];
+      expected.pixels[(150 + r) * screen_width + 300 + c] = look == '.' ? 9 : look == '#' ? 0 : 15;
     }
   EXPECT_EQ(frame_diff(expected, with_pointer), "");
-  EXPECT_EQ(with_pointer.at(302, 151), 15) << "the arrow's white body";
 
   mouse_hide();
   ASSERT_TRUE(headless_write_png(pointed, true, &error)) << error;

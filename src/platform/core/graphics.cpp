@@ -108,7 +108,6 @@ const char* grapherrormsg(int errorcode) {
     case grNoInitGraph:
       return "Graphics not initialized (use initgraph)";
     case grNotDetected:
-    case grInitFailed:
       if (open_failure[0] == '\0') return "Cannot open the graphics screen";
       std::snprintf(error_message, sizeof error_message, "Cannot open the graphics screen: %s", open_failure);
       return error_message;

@@ -1,5 +1,7 @@
 #include "platform/mouse.h"
 
+#include <cstdint>
+
 #include "platform/core/backend.h"
 #include "platform/core/mouse_driver.h"
 
@@ -18,14 +20,19 @@ void mouse_show() {
 }
 
 void mouse_hide() {
-  --mouse_driver.visibility;
+  // The counter stops at its lowest value instead of wrapping round to "shown" and beyond.
+  if (mouse_driver.visibility > INT16_MIN) --mouse_driver.visibility;
   backend_trace("mouse hide");
 }
 
 int16_t mouse_status(int16_t* column, int16_t* row) {
   backend_mouse_poll();
   // A press since the last call counts even if it was released again: a quick tap between
-  // two polls is still seen once.
+  // two polls is still seen once. The latch only carries a press from one call to the next:
+  // what was pressed before the first call (the program was not polling yet) is dropped,
+  // and only buttons still held are seen.
+  if (!mouse_driver.polled) mouse_driver.clicked = 0;
+  mouse_driver.polled = true;
   uint16_t bits = mouse_driver.held | mouse_driver.clicked;
   mouse_driver.clicked = 0;
   if (column != nullptr) *column = mouse_driver.column;

@@ -10,6 +10,7 @@ struct mouse_driver_state {
   int16_t min_column, max_column, min_row, max_row;
   uint16_t held;       // buttons down now
   uint16_t clicked;    // buttons pressed since the last status call, even if released again
+  bool polled;         // a status call has been made since the reset
   uint16_t masks[32];  // screen mask rows 0-15, pointer mask rows 16-31
   int16_t hot_x, hot_y;
 };

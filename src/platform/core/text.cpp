@@ -25,7 +25,7 @@ void settextstyle(int font, int /*direction*/, int charsize) {
 // The stroked font's scale per size, in 32nds of a pixel per font unit, growing with the
 // size. Sizes 7 and 8 are the ones the program writes with: at 21/32 the longest
 // instruction line (775 units) ends before column 600 when it starts at column 80, and at
-// 24/32 the widest capital, W (ink from 2 to 22 units), fits a 23-pixel letter cell.
+// 23/32 the widest capital, W (ink from 2 to 22 units), fits a 23-pixel letter cell.
 static constexpr int stroke_scale[10] = {8, 10, 12, 14, 16, 18, 21, 23, 26, 29};
 // Pen width in pixels: a 1-pixel stroke looks thin in the larger sizes.
 static constexpr int stroke_pen[10] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2};

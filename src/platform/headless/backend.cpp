@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/frame.h"
 #include "platform/core/key_queue.h"
@@ -30,6 +31,10 @@ size_t next_step;       // the timeline's cursor into current.steps
 int polls_answered;     // status calls the mouse line at next_step has answered so far
 bool started;           // the lines before the first mouse line have run
 size_t memory_queries;  // farcoreleft queries answered from the script's figures so far
+// Tap lines that a status call ran after its own mouse line: the call reads the driver
+// after them, so they are made when the program next comes here, between the two calls.
+std::vector<script_step> later_taps;
+bool in_status_call;  // the lines after a status call's mouse line are being run
 
 // Ends the run before anything else happens: a test whose script cannot be read must fail
 // plainly, not run on with half its input.
@@ -48,6 +53,7 @@ void use_script(script loaded) {
   next_step = 0;
   memory_queries = 0;
   polls_answered = 0;
+  later_taps.clear();
   started = false;
   script_in_force = true;
   apply_options();
@@ -74,11 +80,21 @@ void ensure_initialised() {
   use_script(std::move(loaded));
 }
 
-// The state a status call reports is exactly the line's: presses latched earlier are dropped.
+// The line's buttons are fed as the window would feed them, so the driver's tap latch sees
+// a press made at a tap line or while a key read waited exactly as it would see a real one.
 void apply_mouse(const script_step& step) {
-  mouse_discard_clicks();
   mouse_feed_position(step.column, step.row);
   for (int bit = 0; bit < 16; ++bit) mouse_feed_button(bit, (step.buttons >> bit) & 1);
+}
+
+// Down and up again before anyone looks: only the driver's latch can see it.
+void apply_tap(const script_step& step) {
+  mouse_feed_position(step.column, step.row);
+  for (int bit = 0; bit < 16; ++bit)
+    if ((step.buttons >> bit) & 1) {
+      mouse_feed_button(bit, true);
+      mouse_feed_button(bit, false);
+    }
 }
 
 void take_snap(const script_step& step) {
@@ -99,6 +115,12 @@ void run_step(const script_step& step) {
     case script_step_kind::mouse:
       apply_mouse(step);
       break;
+    case script_step_kind::tap:
+      if (in_status_call)
+        later_taps.push_back(step);
+      else
+        apply_tap(step);
+      break;
     case script_step_kind::snap:
       take_snap(step);
       break;
@@ -115,6 +137,8 @@ void run_until_mouse() {
 
 void start() {
   ensure_initialised();
+  for (const script_step& tap : later_taps) apply_tap(tap);
+  later_taps.clear();
   if (started) return;
   started = true;
   run_until_mouse();
@@ -174,7 +198,9 @@ void backend_mouse_poll() {
   if (++polls_answered < step.count) return;
   polls_answered = 0;
   ++next_step;
+  in_status_call = true;
   run_until_mouse();
+  in_status_call = false;
 }
 
 void backend_wait_key() {
@@ -251,12 +277,6 @@ bool headless_load_script(const std::string& text, std::string* error) {
   return ok;
 }
 
-void headless_set_mouse_present(bool present) {
-  ensure_initialised();
-  current.options.mouse_present = present;
-  apply_options();
-}
-
 void headless_set_graphics_failure(std::optional<std::string> reason) {
   ensure_initialised();
   current.options.graphics_failure = std::move(reason);
@@ -272,9 +292,4 @@ void headless_set_free_memory(std::optional<uint32_t> bytes) {
 void headless_set_spawn(bool spawn) {
   ensure_initialised();
   current.options.spawn = spawn;
-}
-
-void headless_set_sound(bool sound) {
-  ensure_initialised();
-  current.options.sound = sound;
 }

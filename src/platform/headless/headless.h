@@ -7,7 +7,8 @@
 //
 // The timeline: lines before the first mouse line run at the start (when the screen opens,
 // or at the first key test or read in text mode). Each mouse status call takes the next
-// mouse line and then runs the lines up to the following mouse line. A key read that finds
+// mouse line and then runs the lines up to the following mouse line (so a tap line between
+// two mouse lines is a tap between those two status calls). A key read that finds
 // the queue empty runs lines (a mouse line only sets the state) until a key arrives. A key
 // test never advances the script. When the program waits for input and the script has
 // nothing more, the trace gets "script ended" and the program ends with status 3.
@@ -39,8 +40,6 @@ void headless_clear_trace();
 bool headless_write_png(const std::string& path, bool with_pointer = false, std::string* error = nullptr);
 
 // The script's options, one by one.
-void headless_set_mouse_present(bool present);
 void headless_set_graphics_failure(std::optional<std::string> reason);
 void headless_set_free_memory(std::optional<uint32_t> bytes);
 void headless_set_spawn(bool spawn);
-void headless_set_sound(bool sound);

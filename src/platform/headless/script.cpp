@@ -6,9 +6,11 @@
 
 namespace {
 
+using words_t = std::vector<std::string>;
+
 // The words of one line, up to a word that starts a comment.
-std::vector<std::string> line_words(const std::string& line) {
-  std::vector<std::string> words;
+words_t line_words(const std::string& line) {
+  words_t words;
   std::istringstream in(line);
   std::string word;
   while (in >> word) {
@@ -29,15 +31,133 @@ bool parse_number(const std::string& word, long long low, long long high, long l
   return true;
 }
 
-// The text after the first word, trimmed, up to a comment: graphfail's reason keeps its spaces.
-std::string rest_of_line(const std::string& line) {
-  std::vector<std::string> words = line_words(line);
-  std::string text;
+// Each command reads its words (words[0] is the command) into the script: a timeline line
+// appends a step, an option line sets an option. The answer is empty, or why the line is
+// refused.
+using command_reader = std::string (*)(const words_t& words, script_step& step, script& parsed);
+
+// BUTTONS COL ROW from words[1] on, shared by mouse and tap.
+std::string read_buttons_and_position(const words_t& words, script_step& step) {
+  long long n = 0;
+  if (!parse_number(words[1], 0, 0xFFFF, &n)) return "buttons are a number from 0 to 65535";
+  step.buttons = static_cast<uint16_t>(n);
+  if (!parse_number(words[2], -32768, 32767, &n)) return "bad column";
+  step.column = static_cast<int>(n);
+  if (!parse_number(words[3], -32768, 32767, &n)) return "bad row";
+  step.row = static_cast<int>(n);
+  return {};
+}
+
+std::string read_key(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() < 2) return "key needs at least one byte";
+  step.kind = script_step_kind::keys;
   for (size_t i = 1; i < words.size(); ++i) {
-    if (i > 1) text += ' ';
-    text += words[i];
+    long long n = 0;
+    if (!parse_number(words[i], 0, 255, &n)) return "a key byte is a number from 0 to 255";
+    step.keys.push_back(static_cast<uint8_t>(n));
   }
-  return text;
+  parsed.steps.push_back(step);
+  return {};
+}
+
+std::string read_mouse(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() != 4 && words.size() != 5) return "mouse takes BUTTONS COL ROW [COUNT]";
+  step.kind = script_step_kind::mouse;
+  if (std::string why = read_buttons_and_position(words, step); !why.empty()) return why;
+  long long n = 0;
+  if (words.size() == 5) {
+    if (!parse_number(words[4], 1, 1000000000, &n)) return "the count is a number from 1 up";
+    step.count = static_cast<int>(n);
+  }
+  parsed.steps.push_back(step);
+  return {};
+}
+
+std::string read_tap(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() != 4) return "tap takes BUTTONS COL ROW";
+  step.kind = script_step_kind::tap;
+  if (std::string why = read_buttons_and_position(words, step); !why.empty()) return why;
+  parsed.steps.push_back(step);
+  return {};
+}
+
+std::string read_snap(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "pointer"))
+    return "snap takes FILE [pointer]";
+  step.kind = script_step_kind::snap;
+  step.file = words[1];
+  step.with_pointer = words.size() == 3;
+  parsed.steps.push_back(step);
+  return {};
+}
+
+std::string read_close(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() != 1) return "close takes nothing";
+  step.kind = script_step_kind::close;
+  parsed.steps.push_back(step);
+  return {};
+}
+
+std::string read_nomouse(const words_t& words, script_step&, script& parsed) {
+  if (words.size() != 1) return "nomouse takes nothing";
+  parsed.options.mouse_present = false;
+  return {};
+}
+
+// The reason keeps its words, one space between them.
+std::string read_graphfail(const words_t& words, script_step&, script& parsed) {
+  std::string reason;
+  for (size_t i = 1; i < words.size(); ++i) reason += (i > 1 ? " " : "") + words[i];
+  parsed.options.graphics_failure = reason.empty() ? "scripted failure" : reason;
+  return {};
+}
+
+std::string read_memory(const words_t& words, script_step&, script& parsed) {
+  const char* range = "memory takes numbers of bytes from 0 to 4294967295";
+  if (words.size() < 2) return range;
+  parsed.options.free_memory.clear();
+  for (size_t i = 1; i < words.size(); ++i) {
+    long long n = 0;
+    if (!parse_number(words[i], 0, 4294967295LL, &n)) return range;
+    parsed.options.free_memory.push_back(static_cast<uint32_t>(n));
+  }
+  return {};
+}
+
+std::string read_spawn(const words_t& words, script_step&, script& parsed) {
+  if (words.size() != 1) return "spawn takes nothing";
+  parsed.options.spawn = true;
+  return {};
+}
+
+std::string read_nosound(const words_t& words, script_step&, script& parsed) {
+  if (words.size() != 1) return "nosound takes nothing";
+  parsed.options.sound = false;
+  return {};
+}
+
+struct command {
+  const char* name;
+  command_reader read;
+};
+
+const command commands[] = {
+    {"key", read_key},
+    {"mouse", read_mouse},
+    {"tap", read_tap},
+    {"snap", read_snap},
+    {"close", read_close},
+    {"nomouse", read_nomouse},
+    {"graphfail", read_graphfail},
+    {"memory", read_memory},
+    {"spawn", read_spawn},
+    {"nosound", read_nosound},
+};
+
+const command* find_command(const std::string& name) {
+  for (const command& c : commands)
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 }  // namespace
@@ -47,77 +167,18 @@ bool parse_script(const std::string& text, script* out, std::string* error) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "script line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
-    return false;
-  };
-
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words = line_words(line);
+    words_t words = line_words(line);
     if (words.empty()) continue;
-    const std::string& command = words[0];
-    const size_t args = words.size() - 1;
     script_step step{};
     step.line = number;
-    long long n = 0;
-
-    if (command == "key") {
-      if (args == 0) return fail("key needs at least one byte");
-      step.kind = script_step_kind::keys;
-      for (size_t i = 1; i < words.size(); ++i) {
-        if (!parse_number(words[i], 0, 255, &n)) return fail("a key byte is a number from 0 to 255");
-        step.keys.push_back(static_cast<uint8_t>(n));
-      }
-      parsed.steps.push_back(step);
-    } else if (command == "mouse") {
-      if (args != 3 && args != 4) return fail("mouse takes BUTTONS COLUMN ROW [COUNT]");
-      step.kind = script_step_kind::mouse;
-      if (!parse_number(words[1], 0, 0xFFFF, &n)) return fail("buttons are a number from 0 to 65535");
-      step.buttons = static_cast<uint16_t>(n);
-      if (!parse_number(words[2], -32768, 32767, &n)) return fail("bad column");
-      step.column = static_cast<int>(n);
-      if (!parse_number(words[3], -32768, 32767, &n)) return fail("bad row");
-      step.row = static_cast<int>(n);
-      if (args == 4) {
-        if (!parse_number(words[4], 1, 1000000000, &n)) return fail("the count is a number from 1 up");
-        step.count = static_cast<int>(n);
-      }
-      parsed.steps.push_back(step);
-    } else if (command == "snap") {
-      if (args < 1 || args > 2 || (args == 2 && words[2] != "pointer"))
-        return fail("snap takes FILE [pointer]");
-      step.kind = script_step_kind::snap;
-      step.file = words[1];
-      step.with_pointer = args == 2;
-      parsed.steps.push_back(step);
-    } else if (command == "close") {
-      if (args != 0) return fail("close takes nothing");
-      step.kind = script_step_kind::close;
-      parsed.steps.push_back(step);
-    } else if (command == "nomouse") {
-      if (args != 0) return fail("nomouse takes nothing");
-      parsed.options.mouse_present = false;
-    } else if (command == "graphfail") {
-      std::string reason = rest_of_line(line);
-      parsed.options.graphics_failure = reason.empty() ? "scripted failure" : reason;
-    } else if (command == "memory") {
-      if (args < 1) return fail("memory takes numbers of bytes from 0 to 4294967295");
-      parsed.options.free_memory.clear();
-      for (size_t i = 1; i < words.size(); ++i) {
-        if (!parse_number(words[i], 0, 4294967295LL, &n))
-          return fail("memory takes numbers of bytes from 0 to 4294967295");
-        parsed.options.free_memory.push_back(static_cast<uint32_t>(n));
-      }
-    } else if (command == "spawn") {
-      if (args != 0) return fail("spawn takes nothing");
-      parsed.options.spawn = true;
-    } else if (command == "nosound") {
-      if (args != 0) return fail("nosound takes nothing");
-      parsed.options.sound = false;
-    } else {
-      return fail("unknown command '" + command + "'");
+    const command* c = find_command(words[0]);
+    std::string why = c ? c->read(words, step, parsed) : "unknown command '" + words[0] + "'";
+    if (!why.empty()) {
+      if (error) *error = "script line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
+      return false;
     }
   }
   *out = std::move(parsed);
