@@ -2,7 +2,8 @@
 # Choosing and leaving: the letter is the last cell the pointer passed over, wherever the
 # press is made; keys 1 and 2 hide and show the pointer (seen while the middle button is
 # held, since a poll with no button down shows it again); the right button ends the run
-# with status 1; ESC at the title ends it with status 1. A tap of no length is a click too.
+# with status 1; ESC at the title ends it with status 1. A tap of no length is a click too;
+# clicks made at the title are not acted on once the board is up.
 source "$(dirname "$0")/lib.sh"
 
 start_x
@@ -58,9 +59,32 @@ click 3 560 200
 expect_exit 1
 note "last cell chosen, 1 and 2 hide and show, right button ended with status 1 in $exit_ms ms"
 
-# A second run that leaves at the title.
+# Two more runs: a right click, and a left click over M, made while the title waits are
+# not acted on later (each alone: both together would be a press of two buttons). The
+# board comes up and stays, with no lesson, until ESC.
+headless_run "mouse 0 0 0
+snap $work/title-prompt.png
+key 27"
+for button in 3 1; do
+  : >"$work/cues.log"
+  set_player_delay 0
+  start_app
+  window_id >/dev/null
+  wait_cues 27
+  expect_screen "$work/title-prompt.png" title-waiting
+  click $button "$m" $cell_y
+  sleep 0.1
+  press_key space
+  sleep 0.5
+  kill -0 "$app_pid" 2>/dev/null || fail "button $button at the title ended the run on the board"
+  [ "$(cue_count)" -eq 27 ] || fail "button $button at the title ran a lesson: $(cues_from 28)"
+  press_key Escape
+  expect_exit 1
+done
+note "right and left clicks at the title were not acted on at the board"
+
+# A last run that leaves at the title.
 : >"$work/cues.log"
-set_player_delay 0
 start_app
 window_id >/dev/null
 wait_cues 27
