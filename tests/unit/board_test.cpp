@@ -28,7 +28,8 @@ TEST_F(BoardTest, BarCellsFrameAndInstructions) {
       }
     }
   }
-  // Each letter's ink is white and inside its own cell, clear of the dividers.
+  // Each letter's ink is white and inside its own cell, clear of the dividers (its exact
+  // pixels, and the instruction lines', are pinned in text_table_test).
   for (int k = 0; k < 26; ++k) {
     EXPECT_GT(count(15, 24 * k + 1, 457, 24 * k + 23, 478), 10) << char('A' + k);
     EXPECT_EQ(count(15, 24 * k + 1, 440, 24 * k + 23, 455), 0) << char('A' + k) << " above the bar";
@@ -37,9 +38,10 @@ TEST_F(BoardTest, BarCellsFrameAndInstructions) {
   for (int x = 159; x <= 441; ++x) EXPECT_TRUE(frame_store[59][x] == 14 && frame_store[342][x] == 14) << x;
   for (int y = 59; y <= 342; ++y) EXPECT_TRUE(frame_store[y][159] == 14 && frame_store[y][441] == 14) << y;
   EXPECT_EQ(count(0, 160, 60, 440, 341), 281 * 282);
-  // Both instruction lines are in the frame's colour, 14, never the letters' white.
-  EXPECT_GT(count(14, 100, 360, 639, 395), 200);
-  EXPECT_GT(count(14, 80, 400, 639, 435), 200);
+  // Both instruction lines are in the frame's colour, 14, never the letters' white, and
+  // nothing else lies between the frame and the bar.
+  EXPECT_EQ(count(14, 100, 360, 639, 395) + count(14, 80, 400, 639, 435), count(14, 0, 343, 639, 455));
+  EXPECT_EQ(count(0, 0, 343, 639, 455) + count(14, 0, 343, 639, 455), 640 * (455 - 343 + 1));
   EXPECT_EQ(count(15, 0, 343, 639, 455), 0);
   EXPECT_EQ(count(14, 0, 343, 79, 455), 0);
 }
