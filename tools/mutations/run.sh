@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Applies each mutation below to the source alone, rebuilds the unit and program tests, and
+# reports which tests fail (a mutation that no test notices is a hole in the tests). The
+# file is put back after each one. Not part of the test run: it takes a rebuild per row.
+# Usage: tools/mutations/run.sh [BUILD_DIR]   (default: build, already configured)
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$here/build}
+jobs=${JOBS:-2}
+
+# file # sed expression # what the mutation does
+mutations=(
+  "src/screens/title.cpp#s/or ESC to exit\.\"/or ESC to exit\"/#the key prompt's final period dropped"
+  "src/screens/board.cpp#s/choose a letter\.\"/choose a letter\"/#the first instruction line's final period dropped"
+  "src/screens/title.cpp#s/text_y = 450;/text_y = 452;/#the prompt at row 452"
+  "src/screens/title.cpp#s/text_x = 80;/text_x = 90;/#the prompt at column 90"
+  "src/screens/board.cpp#s/text_y = 360;/text_y = 362;/#the first instruction line at row 362"
+  "src/screens/board.cpp#s/text_x = 80;/text_x = 90;/#the second instruction line at column 90"
+  "src/screens/board.cpp#s/text_y = 452;/text_y = 453;/#the bar letters at row 453"
+  "src/screens/title.cpp#s/text_y = 130;/text_y = 136;/#the title at row 136"
+  "src/screens/title.cpp#s/{\"E\", 155, 10}/{\"E\", 156, 10}/#the title's E at column 156"
+  "src/screens/board.cpp#s/HORIZ_DIR, 8)/HORIZ_DIR, 7)/#the bar letters at size 7"
+  "src/screens/board.cpp#s/HORIZ_DIR, 7)/HORIZ_DIR, 6)/#the instruction lines at size 6"
+  "src/app/pointer.cpp#s/0xFE1F, 0xFE0F,/0xFE1F, 0xFF0F,/#screen mask row 15 changed"
+  "src/app/pointer.cpp#s/0x00C0, 0x0000,/0x0040, 0x0000,/#pointer mask row 14 changed"
+  "src/pictures/display_palette.cpp#s/^\( *\)56,  \/\/ 7/\17,   \/\/ 7/;s/^\( *\)7,   \/\/ 8/\156,  \/\/ 8/#palette entries 7 and 8 swapped"
+  "src/platform/core/mouse.cpp#s/mouse_driver.held | mouse_driver.clicked/mouse_driver.held/#the tap latch removed"
+  "src/platform/core/mouse.cpp#/if (!mouse_driver.polled) mouse_driver.clicked = 0;/d#presses before the first poll kept"
+  "src/platform/core/mouse.cpp#s/if (mouse_driver.visibility > INT16_MIN) --/--/#the visibility counter wraps"
+)
+
+# Puts the file back with a fresh time stamp, so that the next build compiles it again.
+restore() { # PATH
+  cp "$1.unmutated" "$1"
+  rm "$1.unmutated"
+}
+
+# The failing tests of the current tree, one line.
+failing_tests() {
+  (cd "$build" && { ./unit_tests --gtest_brief=1; ./program_tests --gtest_brief=1; } 2>/dev/null |
+    sed -n 's/^\[  FAILED  \] \([A-Za-z_]*\.[A-Za-z_0-9]*\).*/\1/p' | sort -u | tr '\n' ' ')
+}
+
+cmake --build "$build" -j"$jobs" --target unit_tests program_tests lettrino-headless >"$build/mutation.log" 2>&1 ||
+  { echo "the unmutated tree does not build (see $build/mutation.log)"; exit 2; }
+baseline=$(failing_tests)
+[ -z "$baseline" ] || { echo "the unmutated tree already fails: $baseline"; exit 2; }
+
+failed_to_catch=0
+for row in "${mutations[@]}"; do
+  IFS='#' read -r file expression what <<<"$row"
+  path=$here/$file
+  cp "$path" "$path.unmutated"
+  sed -i "$expression" "$path"
+  if cmp -s "$path" "$path.unmutated"; then
+    echo "NOT APPLIED  $what ($file: $expression)"
+    restore "$path"
+    failed_to_catch=1
+    continue
+  fi
+  if ! cmake --build "$build" -j"$jobs" --target unit_tests program_tests lettrino-headless >"$build/mutation.log" 2>&1; then
+    echo "NO BUILD     $what (see $build/mutation.log)"
+    restore "$path"
+    continue
+  fi
+  failing=$(failing_tests)
+  restore "$path"
+  if [ -n "$failing" ]; then
+    echo "CAUGHT       $what: $failing"
+  else
+    echo "MISSED       $what"
+    failed_to_catch=1
+  fi
+done
+# The unmutated tree again.
+cmake --build "$build" -j"$jobs" --target unit_tests program_tests lettrino-headless >"$build/mutation.log" 2>&1
+exit $failed_to_catch
