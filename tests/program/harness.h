@@ -3,11 +3,15 @@
 // snaps out.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bytes.h"
 #include "frame_image.h"
 
 struct program_run {
@@ -56,3 +60,39 @@ bool shows_graphics_failure(const std::string& output, const std::string& reason
 // A file's whole text, and its lines: the console, trace and logs a run leaves.
 std::string read_text(const std::string& path);
 std::vector<std::string> read_lines(const std::string& path);
+
+// Waits for the child until it ends or `seconds` have passed (then it is killed), calling
+// `while_running` every few milliseconds. False on time-out; *raw gets waitpid's status and
+// *usage, when given, the processor time the child used.
+bool wait_for_child(int pid, double seconds, int* raw, const std::function<void()>& while_running = {},
+                    struct rusage* usage = nullptr);
+
+// Script pieces most runs share.
+// Past the title prompt with Enter; the first poll finds the pointer over the empty picture.
+extern const std::string to_board;
+// ESC, and the poll that the pass reading it still makes.
+extern const std::string escape;
+// A click on letter cell k (1 for A): held for one poll, released on the next.
+std::string click_cell(int k);
+
+// The trace's last lines on every way out made in graphics mode.
+extern const std::vector<std::string> way_out;
+// The parade in the trace: each letter's icon, then its cue; "and" before z's icon.
+std::vector<std::string> parade();
+std::vector<std::string> joined_lists(std::initializer_list<std::vector<std::string>> parts);
+// True when the lines end with `tail`.
+::testing::AssertionResult ends_with(const std::vector<std::string>& lines,
+                                     const std::vector<std::string>& tail);
+
+// Pixels of `colour` in the rectangle (inclusive); a negative colour counts every pixel not 0.
+int count_in(const indexed_image& image, int left, int top, int right, int bottom, int colour);
+// White pixels of the pointer block whose hot spot (its top-left pixel) is at the position;
+// over black they are the arrow's body, so 0 means no pointer is shown.
+int pointer_ink(const indexed_image& image, int column, int row);
+// The letter board as draw_board leaves it, with nothing else on the screen: the frame
+// around an empty picture area, the instructions in colour 14, the bar and its letters in
+// white, and the display palette installed. The diff names every pixel that is wrong.
+void expect_board(const indexed_image& board);
+// The screen at the title: the parade's 26 icons in their two lines, the eight title letters
+// in their colours and the white prompt.
+void expect_icons_title_and_prompt(const indexed_image& image);

@@ -10,12 +10,6 @@
 
 namespace {
 
-// Past the prompt; the first poll finds the pointer over the empty picture.
-const std::string to_board = "key 13\nmouse 0 320 240\n";
-// ESC, and the poll that the pass reading it still makes.
-const std::string escape = "key 27\nmouse 0 320 240\n";
-const std::vector<std::string> way_out = {"clearviewport", "closegraph", "exit 1"};
-
 std::string word_of(char letter) {
   switch (letter) {
     case 'a':
@@ -50,12 +44,6 @@ std::vector<std::string> lessons(const std::string& letters) {
   return lines;
 }
 
-std::vector<std::string> joined_lists(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // The trace after `marker` (its first occurrence); empty when it is missing.
 std::vector<std::string> after(const std::vector<std::string>& trace, const std::string& marker) {
   for (size_t i = 0; i < trace.size(); ++i)
@@ -67,15 +55,6 @@ std::vector<std::string> after(const std::vector<std::string>& trace, const std:
 // The trace from the main loop on: everything after set_pointer's show, the first of the run.
 std::vector<std::string> after_board(const program_run& r) {
   return after(r.trace, "mouse show");
-}
-
-// White pixels of the pointer block whose hot spot (its top-left pixel) is at the position;
-// over the empty picture area they are the arrow's body, so 0 means no pointer is shown.
-int pointer_ink(const indexed_image& image, int column, int row) {
-  int n = 0;
-  for (int y = row; y < row + 16; ++y)
-    for (int x = column; x < column + 16; ++x) n += image.at(x, y) == 15;
-  return n;
 }
 
 TEST_F(ProgramTest, ALeftPressBeforeAnyCellWasVisitedDoesNothing) {
@@ -157,19 +136,6 @@ TEST_F(ProgramTest, ButtonsThreeToSevenDoNothingAndShowNothing) {
   }
 }
 
-// A few pixels that only the letter board has: its frame, the bar's outline, empty top rows.
-void expect_board_shown(const indexed_image& image) {
-  ASSERT_EQ(image.pixels.size(), 640u * 480u);
-  EXPECT_EQ(image.at(159, 59), 14);
-  EXPECT_EQ(image.at(441, 342), 14);
-  EXPECT_EQ(image.at(0, 456), 15);
-  EXPECT_EQ(image.at(624, 479), 15);
-  int ink = 0;
-  for (int y = 0; y < 59; ++y)
-    for (int x = 0; x < 640; ++x) ink += image.at(x, y) != 0;
-  EXPECT_EQ(ink, 0) << "the parade's icons or the title are still above the frame";
-}
-
 // The right button alone ends the run with M selected, no lesson first; also when it is down
 // as a lesson ends. If it did not end the run, the script would run out (status 3).
 TEST_F(ProgramTest, TheRightButtonAloneClearsClosesAndEndsWithStatus1) {
@@ -188,7 +154,7 @@ TEST_F(ProgramTest, TheRightButtonAloneClearsClosesAndEndsWithStatus1) {
     program_run r = run(to_board + "mouse 0 300 470\nsnap board.png\n" + c.polls);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after(r.trace, "snap board.png"), c.tail);
-    expect_board_shown(snap(r, "board.png"));
+    expect_board(snap(r, "board.png"));
   }
 }
 

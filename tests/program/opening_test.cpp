@@ -5,30 +5,11 @@
 // key waiting, so the prompt's read runs the lines after it: a snap there is taken while
 // the prompt waits. Key lines before the first mouse line are queued as the screen opens,
 // before the parade: keys typed during the parade.
+#include <functional>
+
 #include "harness.h"
 
 namespace {
-
-const std::string escape = "key 27\nmouse 0 320 240\n";
-const std::vector<std::string> way_out = {"clearviewport", "closegraph", "exit 1"};
-
-// The parade in the trace: each letter's icon, then its cue; "and" before z's icon.
-std::vector<std::string> parade() {
-  std::vector<std::string> lines;
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    const std::string name(1, letter);
-    if (letter == 'z') lines.push_back("run plany and.wav");
-    lines.push_back("open " + name + "1.ico");
-    lines.push_back("run plany " + name + "1.wav");
-  }
-  return lines;
-}
-
-std::vector<std::string> joined_lists(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Everything up to the parade's last cue: start-up, then the parade on a cleared screen.
 std::vector<std::string> opening() {
@@ -45,75 +26,62 @@ std::vector<std::string> after_opening(const program_run& r) {
   return {r.trace.begin() + static_cast<long>(start.size()), r.trace.end()};
 }
 
-// White pixels of the pointer block with its hot spot at the position (over black).
-int pointer_ink(const indexed_image& image, int column, int row) {
-  int n = 0;
-  for (int y = row; y < row + 16; ++y)
-    for (int x = column; x < column + 16; ++x) n += image.at(x, y) == 15;
-  return n;
-}
-
-int count_in(const indexed_image& image, int left, int top, int right, int bottom, int colour) {
-  int n = 0;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) n += image.at(x, y) == colour;
-  return n;
-}
-
-// ESC at the prompt: the prompt was on the screen while it waited, then the screen is
-// cleared and closed; the board is never drawn and the mouse line after the key is never
-// polled.
-TEST_F(ProgramTest, EscAtThePromptEndsWithStatus1AfterClearingAndNoBoard) {
-  program_run r = run("mouse 0 0 0\nsnap prompt.png\nkey 27\nmouse 0 320 240\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_opening(r), joined_lists({{"snap prompt.png"}, way_out}));
-
-  // The prompt in white around (80, 450), on black: nothing else below the title.
-  indexed_image prompt = snap(r, "prompt.png");
-  ASSERT_EQ(prompt.pixels.size(), 640u * 480u);
-  EXPECT_GT(count_in(prompt, 80, 450, 639, 479, 15), 0);
-  EXPECT_EQ(count_in(prompt, 0, 178, 639, 449, 0), 640 * (449 - 178 + 1));
-  EXPECT_EQ(count_in(prompt, 0, 450, 79, 479, 0), 80 * 30);
-  EXPECT_EQ(count_in(prompt, 80, 450, 639, 479, 0) + count_in(prompt, 80, 450, 639, 479, 15), 560 * 30);
-}
-
-// Keys typed during the parade wait in the queue; the prompt takes the first at once and
-// does not wait (a waiting prompt would run the snap line while the title is up).
-TEST_F(ProgramTest, AKeyTypedDuringTheParadeAnswersThePrompt) {
+// The key that answers the prompt, typed during the parade (it waits in the queue and the
+// prompt takes it at once) or while the prompt waits: ESC ends the run there, with no board
+// and no poll; any other key goes on to the board. An extended key continues on its 0 and
+// leaves its scan code for the main loop's first pass: F1's 59 does nothing, Alt+N's 49
+// hides the pointer after that pass's poll, and the next poll shows it again.
+TEST_F(ProgramTest, TheKeyAtThePromptEndsTheRunOnEscAndOtherwiseGoesOnToTheBoard) {
   struct Case {
-    const char* keys;
+    const char* name;
+    std::string script;
     std::vector<std::string> tail;  // the trace after the parade
+    std::function<void(const program_run&)> more = {};
   };
   const Case cases[] = {
-      // Enter: the board, the first poll, then the scripted ESC in the next pass.
-      {"13", joined_lists(
-                 {{"clearviewport", "mouse show", "snap after.png", "mouse show", "mouse show"}, way_out})},
-      // 2 answers the prompt; the ESC typed after it is the main loop's first key.
-      {"50 27", joined_lists({{"clearviewport", "mouse show", "snap after.png", "mouse show"}, way_out})},
-      // ESC ends the program at the prompt: no board, no poll.
-      {"27", way_out},
+      {"ESC typed during the parade", "key 27\nmouse 0 320 240\nsnap after.png\n" + escape, way_out},
+      {"ESC typed while the prompt waits", "mouse 0 0 0\nsnap prompt.png\nkey 27\nmouse 0 320 240\n",
+       joined_lists({{"snap prompt.png"}, way_out}),
+       [&](const program_run& r) {
+         // The prompt in white around (80, 450), on black: nothing else below the title.
+         indexed_image prompt = snap(r, "prompt.png");
+         ASSERT_EQ(prompt.pixels.size(), 640u * 480u);
+         EXPECT_GT(count_in(prompt, 80, 450, 639, 479, 15), 0);
+         EXPECT_EQ(count_in(prompt, 0, 178, 639, 449, 0), 640 * (449 - 178 + 1));
+         EXPECT_EQ(count_in(prompt, 0, 450, 79, 479, 0), 80 * 30);
+         EXPECT_EQ(count_in(prompt, 80, 450, 639, 479, 0) + count_in(prompt, 80, 450, 639, 479, 15),
+                   560 * 30);
+       }},
+      // The board, the first poll, then the scripted ESC in the next pass.
+      {"Enter typed during the parade", "key 13\nmouse 0 320 240\nsnap after.png\n" + escape,
+       joined_lists(
+           {{"clearviewport", "mouse show", "snap after.png", "mouse show", "mouse show"}, way_out})},
+      {"2, then ESC as the main loop's first key", "key 50 27\nmouse 0 320 240\nsnap after.png\n" + escape,
+       joined_lists({{"clearviewport", "mouse show", "snap after.png", "mouse show"}, way_out})},
+      {"F1, then ESC", "key 0 59 27\nmouse 0 320 240\nsnap first.png\nmouse 0 320 240\nsnap second.png\n",
+       joined_lists(
+           {{"clearviewport", "mouse show", "snap first.png", "mouse show", "snap second.png", "mouse show"},
+            way_out})},
+      {"Alt+N while the prompt waits",
+       "mouse 0 0 0\nkey 0 49\nmouse 0 320 240\nsnap first.png pointer\nmouse 0 320 240\nsnap second.png "
+       "pointer\n" +
+           escape,
+       joined_lists({{"clearviewport", "mouse show", "snap first.png", "mouse show", "mouse hide",
+                      "snap second.png", "mouse show", "mouse show"},
+                     way_out}),
+       [&](const program_run& r) {
+         EXPECT_GT(pointer_ink(snap(r, "first.png"), 320, 240), 0);
+         EXPECT_EQ(pointer_ink(snap(r, "second.png"), 320, 240), 0);
+       }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    program_run r = run(std::string("key ") + c.keys + "\nmouse 0 320 240\nsnap after.png\n" + escape);
+    SCOPED_TRACE(c.name);
+    program_run r = run(c.script);
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "-1");
     EXPECT_EQ(after_opening(r), c.tail);
+    if (c.more) c.more(r);
   }
-}
-
-// Alt+N (0, 49) at the prompt: the prompt goes on on the 0, and the main loop's first pass
-// reads the 49 and hides the pointer after its poll; the next poll shows it again.
-TEST_F(ProgramTest, AnExtendedKeyAtThePromptLeavesItsScanCodeForTheFirstPass) {
-  program_run r =
-      run("mouse 0 0 0\nkey 0 49\nmouse 0 320 240\nsnap first.png pointer\n"
-          "mouse 0 320 240\nsnap second.png pointer\n" +
-          escape);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_opening(r), joined_lists({{"clearviewport", "mouse show", "snap first.png", "mouse show",
-                                             "mouse hide", "snap second.png", "mouse show", "mouse show"},
-                                            way_out}));
-  EXPECT_GT(pointer_ink(snap(r, "first.png"), 320, 240), 0);
-  EXPECT_EQ(pointer_ink(snap(r, "second.png"), 320, 240), 0);
 }
 
 // The shipped letters (32 x 32 icons): the screen at the prompt holds the parade's two lines
@@ -147,14 +115,7 @@ TEST_F(ProgramTest, AtThePromptTheShippedIconsTitleAndPromptAreOnTheScreen) {
   }
   EXPECT_EQ(stray, 0);
 
-  for (int k = 1; k <= 26; ++k) {
-    int x = k <= 20 ? 32 * (k - 1) : 32 * (k - 21), y = k <= 20 ? 2 : 38;
-    EXPECT_GT(32 * 32 - count_in(s, x, y, x + 31, y + 31, 0), 0) << "no icon for letter " << k;
-  }
-  for (int place = 0; place < 8; ++place)
-    EXPECT_GT(count_in(s, 105 + 50 * place, 130, 152 + 50 * place, 177, colours[place]), 0)
-        << "title letter " << place + 1;
-  EXPECT_GT(count_in(s, 80, 450, 639, 479, 15), 0) << "the prompt";
+  expect_icons_title_and_prompt(s);
 }
 
 // One run as a child makes it, on the shipped files: the parade, the title passed with

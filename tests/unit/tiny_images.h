@@ -6,26 +6,19 @@
 #include <string>
 #include <vector>
 
-namespace tiny_images {
+#include "../program/bytes.h"
 
-inline void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-inline void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+namespace tiny_images {
 
 // BITMAPINFOHEADER, a 16-entry grey colour table (which the program must ignore), then
 // `rows` rows of 4-bit pixels in `colour`, each padded to a multiple of 4 bytes.
 inline void put_dib(std::vector<uint8_t>& out, int w, int h_in_header, int rows, int colour) {
-  put32(out, 40);
-  put32(out, w);
-  put32(out, h_in_header);
-  put16(out, 1);
-  put16(out, 4);
-  for (int i = 0; i < 6; ++i) put32(out, 0);
+  append32(out, 40);
+  append32(out, w);
+  append32(out, h_in_header);
+  append16(out, 1);
+  append16(out, 4);
+  for (int i = 0; i < 6; ++i) append32(out, 0);
   for (int i = 0; i < 16; ++i) out.insert(out.end(), {uint8_t(i * 16), uint8_t(i * 16), uint8_t(i * 16), 0});
   const int stride = (w + 7) / 8 * 4;
   for (int r = 0; r < rows; ++r)
@@ -40,15 +33,15 @@ inline void write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 inline void write_icon(const std::string& path, int w, int h, int colour) {
   std::vector<uint8_t> out;
-  put16(out, 0);
-  put16(out, 1);
-  put16(out, 1);
+  append16(out, 0);
+  append16(out, 1);
+  append16(out, 1);
   out.insert(out.end(), {uint8_t(w), uint8_t(h), 16, 0});
-  put16(out, 1);
-  put16(out, 4);
+  append16(out, 1);
+  append16(out, 4);
   const int stride = (w + 7) / 8 * 4, mask_stride = (w + 31) / 32 * 4;
-  put32(out, 40 + 64 + (stride + mask_stride) * h);
-  put32(out, 22);
+  append32(out, 40 + 64 + (stride + mask_stride) * h);
+  append32(out, 22);
   put_dib(out, w, 2 * h, h, colour);
   out.insert(out.end(), size_t(mask_stride) * h, 0);
   write(path, out);
@@ -58,9 +51,9 @@ inline void write_picture(const std::string& path, int w, int h, int colour) {
   std::vector<uint8_t> dib;
   put_dib(dib, w, h, h, colour);
   std::vector<uint8_t> out = {'B', 'M'};
-  put32(out, 14 + dib.size());
-  put32(out, 0);
-  put32(out, 14 + 40 + 64);
+  append32(out, 14 + dib.size());
+  append32(out, 0);
+  append32(out, 14 + 40 + 64);
   out.insert(out.end(), dib.begin(), dib.end());
   write(path, out);
 }
