@@ -11,21 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "fresh_screen.h"
 #include "platform/core/frame.h"
 #include "platform/headless/headless.h"
 
 namespace {
-
-// A freshly opened screen, as after the program's initgraph.
-void fresh_screen() {
-  closegraph();
-  headless_reset();
-  int16_t driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
-  ASSERT_EQ(driver, VGA);
-  ASSERT_EQ(mode, VGAHI);
-}
 
 class Graphics : public ::testing::Test {
  protected:

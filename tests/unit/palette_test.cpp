@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fresh_screen.h"
 #include "pictures/display_palette.h"
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
@@ -38,9 +39,7 @@ TEST(DisplayPalette, EachIndexHoldsAndShowsItsColour) {
   // clang-format on
   EXPECT_EQ(display_palette.size, 15) << "index 15 is left out and keeps its start-up white";
 
-  int16_t driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
+  fresh_screen();
   setallpalette(&display_palette);
   for (int i = 0; i < 16; ++i) {
     SCOPED_TRACE(std::string("index ") + std::to_string(i) + ", " + entries[i].name);

@@ -6,23 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "fresh_screen.h"
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
 namespace {
 
-void open_screen() {
-  closegraph();
-  headless_reset();
-  int16_t driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
-}
-
 class Text : public ::testing::Test {
  protected:
-  void SetUp() override { open_screen(); }
+  void SetUp() override { fresh_screen(); }
   void TearDown() override { closegraph(); }
 };
 
@@ -70,7 +63,7 @@ TEST_F(Text, BitmapGlyphFillsAnEightByEightCellScaledByTheSize) {
     for (int x = 0; x < 8; x++) glyph[y][x] = frame_store[y][x] != 0;
 
   for (int m : {2, 6, 10}) {
-    open_screen();
+    fresh_screen();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, m);
     outtextxy(100, 50, "H");
     Box box = ink_box();
@@ -88,7 +81,7 @@ TEST_F(Text, BitmapGlyphFillsAnEightByEightCellScaledByTheSize) {
 TEST_F(Text, EveryPrintableCharacterHasInkInBothFonts) {
   for (Style style : {Style{DEFAULT_FONT, 1}, Style{SMALL_FONT, 7}})
     for (int code = 33; code <= 126; code++) {
-      open_screen();
+      fresh_screen();
       settextstyle(style.font, HORIZ_DIR, style.size);
       const char text[2] = {char(code), 0};
       outtextxy(100, 100, text);
@@ -100,7 +93,7 @@ TEST_F(Text, LatinOneLettersComeFromTheConsoleFont) {
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   outtextxy(0, 0, "e");
   Frame plain = snapshot();
-  open_screen();
+  fresh_screen();
   outtextxy(0, 0, "\xe9");  // e acute
   EXPECT_FALSE(ink_box().empty());
   EXPECT_NE(snapshot(), plain);
@@ -122,11 +115,11 @@ TEST_F(Text, CharactersFollowEachOtherAndControlsDrawNothing) {
       {{SMALL_FONT, 7}, "\n\x1b", "", "", 0},
   };
   for (const Case& c : cases) {
-    open_screen();
+    fresh_screen();
     settextstyle(c.style.font, HORIZ_DIR, c.style.size);
     outtextxy(10, 20, c.text);
     Frame together = snapshot();
-    open_screen();
+    fresh_screen();
     settextstyle(c.style.font, HORIZ_DIR, c.style.size);
     outtextxy(10, 20, c.left);
     if (c.right_x) outtextxy(c.right_x, 20, c.right);
@@ -139,7 +132,7 @@ TEST_F(Text, CharactersFollowEachOtherAndControlsDrawNothing) {
 TEST_F(Text, TextSetsOnlyItsGlyphPixels) {
   for (Style style :
        {Style{DEFAULT_FONT, 1}, Style{DEFAULT_FONT, 6}, Style{SMALL_FONT, 7}, Style{SMALL_FONT, 8}}) {
-    open_screen();
+    fresh_screen();
     setfillstyle(SOLID_FILL, 5);
     bar(0, 100, 639, 300);
     Frame background = snapshot();
@@ -183,7 +176,7 @@ TEST_F(Text, TextheightIsTheBoxHeightWhateverTheText) {
 TEST_F(Text, InkStaysInsideTheTextBox) {
   for (int font : {DEFAULT_FONT, SMALL_FONT})
     for (int size = 1; size <= 10; size++) {
-      open_screen();
+      fresh_screen();
       settextstyle(font, HORIZ_DIR, size);
       outtextxy(30, 40, "H(gjpqy|)[]_^");
       Box box = ink_box();
@@ -208,7 +201,7 @@ TEST_F(Text, InstructionLinesAndKeyPromptFitTheScreenAtSize7) {
   };
   Box line_box[3];
   for (int i = 0; i < 3; i++) {
-    open_screen();
+    fresh_screen();
     settextstyle(SMALL_FONT, HORIZ_DIR, 7);
     outtextxy(0, 0, cases[i].text);
     line_box[i] = ink_box();
@@ -220,7 +213,7 @@ TEST_F(Text, InstructionLinesAndKeyPromptFitTheScreenAtSize7) {
 
 TEST_F(Text, EachLetterStaysInsideItsCellAtSize8) {
   for (int k = 0; k < 26; k++) {
-    open_screen();
+    fresh_screen();
     settextstyle(SMALL_FONT, HORIZ_DIR, 8);
     const char letter[2] = {char('A' + k), 0};
     outtextxy(6 + 24 * k, 452 - 400, letter);

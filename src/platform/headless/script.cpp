@@ -36,6 +36,11 @@ bool parse_number(const std::string& word, long long low, long long high, long l
 // refused.
 using command_reader = std::string (*)(const words_t& words, script_step& step, script& parsed);
 
+// Empty when the command stands alone on its line.
+std::string takes_nothing(const words_t& words) {
+  return words.size() == 1 ? std::string() : words[0] + " takes nothing";
+}
+
 // BUTTONS COL ROW from words[1] on, shared by mouse and tap.
 std::string read_buttons_and_position(const words_t& words, script_step& step) {
   long long n = 0;
@@ -92,16 +97,14 @@ std::string read_snap(const words_t& words, script_step& step, script& parsed) {
 }
 
 std::string read_close(const words_t& words, script_step& step, script& parsed) {
-  if (words.size() != 1) return "close takes nothing";
   step.kind = script_step_kind::close;
   parsed.steps.push_back(step);
-  return {};
+  return takes_nothing(words);
 }
 
 std::string read_nomouse(const words_t& words, script_step&, script& parsed) {
-  if (words.size() != 1) return "nomouse takes nothing";
   parsed.options.mouse_present = false;
-  return {};
+  return takes_nothing(words);
 }
 
 // The reason keeps its words, one space between them.
@@ -125,15 +128,13 @@ std::string read_memory(const words_t& words, script_step&, script& parsed) {
 }
 
 std::string read_spawn(const words_t& words, script_step&, script& parsed) {
-  if (words.size() != 1) return "spawn takes nothing";
   parsed.options.spawn = true;
-  return {};
+  return takes_nothing(words);
 }
 
 std::string read_nosound(const words_t& words, script_step&, script& parsed) {
-  if (words.size() != 1) return "nosound takes nothing";
   parsed.options.sound = false;
-  return {};
+  return takes_nothing(words);
 }
 
 struct command {
