@@ -234,8 +234,10 @@ TEST_F(Headless, SnapsHoldTheIndicesThePaletteAndOnRequestThePointer) {
   set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
   poll();
 
-  const std::string plain = ::testing::TempDir() + "headless_plain.png";
-  const std::string pointed = ::testing::TempDir() + "headless_pointer.png";
+  // Names of this process's own: test runs side by side must not share the files.
+  const std::string tag = std::to_string(getpid());
+  const std::string plain = ::testing::TempDir() + "headless_plain_" + tag + ".png";
+  const std::string pointed = ::testing::TempDir() + "headless_pointer_" + tag + ".png";
   std::string error;
   ASSERT_TRUE(headless_write_png(plain, false, &error)) << error;
   ASSERT_TRUE(headless_write_png(pointed, true, &error)) << error;
