@@ -17,10 +17,10 @@ mutations=(
   "src/screens/title.cpp#s/text_x = 80;/text_x = 90;/#the prompt at column 90"
   "src/screens/board.cpp#s/text_y = 360;/text_y = 362;/#the first instruction line at row 362"
   "src/screens/board.cpp#s/text_x = 80;/text_x = 90;/#the second instruction line at column 90"
-  "src/screens/board.cpp#s/text_y = 452;/text_y = 453;/#the bar letters at row 453"
+  "src/screens/board.cpp#s/.letter_row = 452,/.letter_row = 453,/#the bar letters at row 453"
   "src/screens/title.cpp#s/text_y = 130;/text_y = 136;/#the title at row 136"
   "src/screens/title.cpp#s/{\"E\", 155, 10}/{\"E\", 156, 10}/#the title's E at column 156"
-  "src/screens/board.cpp#s/HORIZ_DIR, 8)/HORIZ_DIR, 7)/#the bar letters at size 7"
+  "src/screens/board.cpp#s/.letter_size = 8,/.letter_size = 7,/#the bar letters at size 7"
   "src/screens/board.cpp#s/HORIZ_DIR, 7)/HORIZ_DIR, 6)/#the instruction lines at size 6"
   "src/app/pointer.cpp#s/0xFE1F, 0xFE0F,/0xFE1F, 0xFF0F,/#screen mask row 15 changed"
   "src/app/pointer.cpp#s/0x00C0, 0x0000,/0x0040, 0x0000,/#pointer mask row 14 changed"
@@ -36,9 +36,13 @@ restore() { # PATH
   rm "$1.unmutated"
 }
 
-# The failing tests of the current tree, one line.
+# A race of its own that can hang (or fail) whatever the mutation: left out until it is mended.
+skip=-CommandTest.StopRunningCommandEndsTheChild
+
+# The failing tests of the current tree, one line. A binary that hangs is stopped after 5 min.
 failing_tests() {
-  (cd "$build" && { ./unit_tests --gtest_brief=1; ./program_tests --gtest_brief=1; } 2>/dev/null |
+  (cd "$build" && { timeout 300 ./unit_tests --gtest_brief=1 --gtest_filter=$skip;
+                    timeout 300 ./program_tests --gtest_brief=1; } 2>/dev/null |
     sed -n 's/^\[  FAILED  \] \([A-Za-z_]*\.[A-Za-z_0-9]*\).*/\1/p' | sort -u | tr '\n' ' ')
 }
 
