@@ -295,5 +295,16 @@ void kill_running_command_now() {
     nanosleep(&t, nullptr);
   }
   pid_t group = running_group;
-  if (group > 0) kill(-group, SIGKILL);
+  if (group <= 0) return;
+  kill(-group, SIGKILL);
+  // SIGKILL is only queued by kill(): the player dies when it is next scheduled, which on a
+  // busy machine can be after this program has ended. Waiting (a bounded second) for the
+  // leader to end, with calls that are safe in a signal handler, means that no player is
+  // seen running once the program is gone.
+  for (int i = 0; i < 1000; ++i) {
+    pid_t done = waitpid(group, nullptr, WNOHANG);
+    if (done == group || (done < 0 && errno == ECHILD)) return;
+    struct timespec t = {0, 1000000};
+    nanosleep(&t, nullptr);
+  }
 }
