@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package: cpack -G DEB builds it with its run-time libraries declared, lintian
 # finds no error and no warning in it, apt-get installs it with hardened binaries and its
-# documents, a reinstall keeps the user's own letters (the installed launcher, started from
-# another folder, shows the user's picture in B's lesson), and apt-get remove takes every
-# file of the package away again and leaves the user's letters alone.
+# documents, a reinstall keeps the user's own letters, also those made with the installed
+# lettrino-convert (the installed launcher, started from another folder, shows the user's
+# picture in B's lesson), and apt-get remove takes every file of the package away again and
+# leaves the user's letters alone.
 # Needs root and a working apt; skipped otherwise, and when lettrino is already installed
 # (this test must not take away a copy someone installed on purpose).
 source "$(dirname "$0")/lib.sh"
@@ -49,6 +50,15 @@ test_cleanup() {
   >"$work/apt-install.log" 2>&1 || fail "apt-get install failed: $(tail -n 5 "$work/apt-install.log")"
 [ "$(installed_status)" = "install ok installed" ] || fail "not installed after apt-get install: $(installed_status)"
 dpkg -L lettrino >"$work/files.txt"
+user_state | cmp -s - "$work/user-before.txt" || fail "the install changed the user's letters"
+# More of the user's letters, made with the installed converter as a parent makes them.
+convert -size 300x200 gradient:orange-navy "$work/our-cat.png"
+sox -n -r 44100 "$work/word.wav" synth 0.4 sine 330 vol 0.5 pad 0.3 0.3
+lettrino-convert picture "$work/our-cat.png" cat >"$work/convert.log" 2>&1 &&
+  lettrino-convert sound "$work/word.wav" cat >>"$work/convert.log" 2>&1 ||
+  fail "the installed lettrino-convert: $(cat "$work/convert.log")"
+[ -f "$mine/cat.bmp" ] && [ -f "$mine/cat.wav" ] || fail "lettrino-convert wrote elsewhere: $(cat "$work/convert.log")"
+user_state >"$work/user-before.txt"
 
 [ -x /usr/bin/lettrino ] && [ -x /usr/libexec/lettrino/lettrino ] && [ -x /usr/libexec/lettrino/plany ] ||
   fail "the programs are not in /usr/bin and /usr/libexec/lettrino"

@@ -12,9 +12,17 @@
 
 namespace {
 
-bool user_has(const std::string& folder, const std::string& file) {
+// Whether the user has something of that name, and whether Lettrino uses it: the launcher
+// takes the user's file only when it is a readable regular file (also through a link).
+enum class own { none, used, unusable };
+
+own user_has(const std::string& folder, const std::string& file) {
+  std::string path = folder + "/" + file;
   struct stat status;
-  return lstat((folder + "/" + file).c_str(), &status) == 0;
+  if (lstat(path.c_str(), &status) != 0) return own::none;
+  bool usable =
+      stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), R_OK) == 0;
+  return usable ? own::used : own::unusable;
 }
 
 std::string lower(std::string text) {
@@ -44,9 +52,21 @@ int list_letters(const letter_set& set, const std::string& folder) {
   std::printf("Letter set %s (%s), shipped in %s\n", set.name.c_str(), set.language.c_str(),
               set.folder.c_str());
   std::printf("Your own letters: %s\n", folder.c_str());
-  std::printf("A file marked \"yours\" is your own; the others are the shipped ones.\n\n");
-  auto cell = [&folder](const std::string& file) { return user_has(folder, file) ? file + " yours" : file; };
-  std::printf("%-7s %-16s %-16s %-16s %-20s %s\n", "letter", "icon", "letter sound", "word", "picture",
+  std::printf("A file marked \"yours\" is your own; the others are the shipped ones.\n");
+  bool any_unusable = false;
+  auto cell = [&folder, &any_unusable](const std::string& file) {
+    switch (user_has(folder, file)) {
+      case own::used:
+        return file + " yours";
+      case own::unusable:
+        any_unusable = true;
+        return file + " (unreadable)";
+      case own::none:
+        break;
+    }
+    return file;
+  };
+  std::printf("\n%-7s %-16s %-16s %-16s %-20s %s\n", "letter", "icon", "letter sound", "word", "picture",
               "word sound");
   for (const letter_files& l : set.letters) {
     std::printf("%-7s %-16s %-16s %-16s %-20s %s\n", l.letter.c_str(), cell(l.icon).c_str(),
@@ -56,6 +76,10 @@ int list_letters(const letter_set& set, const std::string& folder) {
   if (!set.parade.empty())
     std::printf("\nheard once in the parade: %s (\"%s\")\n", cell(set.parade).c_str(),
                 set.parade_says.c_str());
+  if (any_unusable)
+    std::printf(
+        "\nA file marked \"(unreadable)\" in your folder is not a file Lettrino can read (a folder,\n"
+        "a broken link, an unreadable file): the shipped one is used in its place.\n");
   return 0;
 }
 

@@ -83,7 +83,7 @@ const char* kind_name(file_kind kind) {
 bool letters_folder(const options& opt, std::string& folder) {
   folder = opt.to.empty() ? user_letters_folder() : opt.to;
   if (folder.empty()) {
-    fail("letters folder", "neither XDG_DATA_HOME nor HOME is set; name a folder with --to");
+    fail("letters folder", "neither XDG_DATA_HOME nor HOME names an absolute folder; name one with --to");
     return false;
   }
   return true;

@@ -34,12 +34,30 @@ std::string executable_folder() {
   return path.substr(0, path.rfind('/'));
 }
 
-// "en_GB.UTF-8@euro" -> "en-GB"; "C" and "POSIX" name no set.
-std::string set_name_of_locale(const std::string& locale) {
+// A set's name as the launcher accepts it: letters, digits, '_', '.' and '-', not
+// starting with a dot or a dash, so it never leads out of the sets folder.
+bool is_set_name(const std::string& name) {
+  if (name.empty() || !std::isalnum(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+  });
+}
+
+bool is_set(const std::string& root, const std::string& name) {
+  struct stat status;
+  return is_set_name(name) && stat((root + "/" + name + "/manifest.tsv").c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
+// The set names a locale stands for, best first: "en_GB.UTF-8@euro" -> "en-GB", then "en".
+// "C" and "POSIX" stand for none.
+std::vector<std::string> set_names_of_locale(const std::string& locale) {
   std::string name = locale.substr(0, locale.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return "";
-  std::replace(name.begin(), name.end(), '_', '-');
-  return name;
+  if (name.empty() || name == "C" || name == "POSIX") return {};
+  std::string region = name;
+  size_t underscore = region.find('_');
+  if (underscore != std::string::npos) region[underscore] = '-';
+  return {region, name.substr(0, underscore)};
 }
 
 std::vector<std::string> split(const std::string& line, char by) {
@@ -58,25 +76,35 @@ std::string stem(const std::string& file) {
 std::string sets_root() {
   std::string from_env = env("LETTRINO_DATA_DIR");
   if (!from_env.empty()) return from_env;
-  std::string installed = executable_folder() + "/../share/lettrino";
-  if (is_folder(installed)) return installed;
-  return LETTRINO_SOURCE_ASSETS;
+  std::string installed = executable_folder() + "/" LETTRINO_SETS_RELATIVE;
+  if (!is_folder(installed)) return LETTRINO_SOURCE_ASSETS;
+  // Shown in messages and the list as the launcher shows it, without the "bin/..".
+  char* resolved = realpath(installed.c_str(), nullptr);
+  if (resolved) installed = resolved;
+  std::free(resolved);
+  return installed;
 }
 
 std::string chosen_set_name(const std::string& asked) {
   if (!asked.empty()) return asked;
   std::string root = sets_root();
+  // The entries of LANGUAGE, then the locale of messages: LC_ALL overrides LC_MESSAGES,
+  // which overrides LANG, so only the first of them that is set counts.
   std::vector<std::string> candidates = split(env("LANGUAGE"), ':');
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) candidates.push_back(env(name));
-  for (const std::string& locale : candidates) {
-    std::string name = set_name_of_locale(locale);
-    if (!name.empty() && name.find('/') == std::string::npos && is_folder(root + "/" + name)) return name;
+  std::string locale = env("LC_ALL");
+  if (locale.empty()) locale = env("LC_MESSAGES");
+  if (locale.empty()) locale = env("LANG");
+  candidates.push_back(locale);
+  for (const std::string& candidate : candidates) {
+    for (const std::string& name : set_names_of_locale(candidate)) {
+      if (is_set(root, name)) return name;
+    }
   }
   return "en-US";
 }
 
 bool read_set(const std::string& root, const std::string& name, letter_set& set, std::string& error) {
-  if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
+  if (!is_set_name(name)) {
     error = "not a letter set's name";
     return false;
   }
@@ -111,7 +139,7 @@ std::string user_letters_folder() {
   std::string data = env("XDG_DATA_HOME");
   if (data.empty() || data[0] != '/') {  // a relative value is to be ignored
     std::string home = env("HOME");
-    if (home.empty()) return "";
+    if (home.empty() || home[0] != '/') return "";  // nor is a folder found from wherever we are
     data = home + "/.local/share";
   }
   return data + "/lettrino/letters";

@@ -16,19 +16,21 @@ struct letter_set {
   std::vector<letter_files> letters;
 };
 
-// The folder that holds the sets: LETTRINO_DATA_DIR, else ../share/lettrino beside this
-// executable when it exists (an installed copy), else the checkout's assets/ (a build tree).
+// The folder that holds the sets: LETTRINO_DATA_DIR, else the installed share/lettrino
+// where the launcher finds it too, relative to this executable (an installed copy), else
+// the checkout's assets/ (a build tree).
 std::string sets_root();
 
-// The set asked for, else the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that names an
-// existing set (en_GB.UTF-8 names en-GB), else en-US.
+// The set asked for, else the first entry of LANGUAGE, then the locale (LC_ALL, else
+// LC_MESSAGES, else LANG), that names a set with a manifest: en_GB.UTF-8 names en-GB, or
+// else en; else en-US. The launcher chooses the same way.
 std::string chosen_set_name(const std::string& asked);
 
 // Reads `root`/`name`/manifest.tsv. On failure returns false with a one-line reason.
 bool read_set(const std::string& root, const std::string& name, letter_set& set, std::string& error);
 
 // $XDG_DATA_HOME/lettrino/letters, or ~/.local/share/lettrino/letters; empty when neither
-// XDG_DATA_HOME nor HOME is usable.
+// XDG_DATA_HOME nor HOME is an absolute path (the launcher then uses no folder either).
 std::string user_letters_folder();
 
 enum class file_kind { picture, icon, sound };
