@@ -24,6 +24,9 @@ packages=(
   dpkg-dev python3                         # checks of the package's changelog and copyright file
   lintian devscripts                       # the package test: lintian, hardening-check
   clang libclang-rt-14-dev valgrind        # fuzzing, sanitizers and memcheck in the robustness run
+  emscripten                               # the web site (scripts/build-web.sh)
+  chromium chromium-driver                 # the web site's tests and benchmark in a real browser
+  python3-selenium python3-pil             #   driving it, and reading its canvas
 )
 
 missing=()

@@ -12,8 +12,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser  # noqa: E402
-from browser import CELL_Y, cell_x, wait_for  # noqa: E402
+try:
+    import browser
+    from browser import CELL_Y, cell_x, wait_for
+except ImportError as missing:  # python3-selenium or python3-pil: skipped, as ctest's 77 says
+    print("skipped: %s" % missing)
+    sys.exit(77)
 
 SITE = os.environ.get("LETTRINO_SITE", "")
 HEADLESS = os.environ.get("LETTRINO_HEADLESS", "")
@@ -164,4 +168,11 @@ class WebRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    for tool in (browser.CHROMIUM, browser.CHROMEDRIVER):
+        if not os.access(tool, os.X_OK):
+            print("skipped: no %s (chromium, chromium-driver)" % tool)
+            sys.exit(77)
+    if SITE and not os.path.isfile(os.path.join(SITE, "index.html")):
+        print("skipped: no web site in %s (scripts/build-web.sh)" % SITE)
+        sys.exit(77)
     unittest.main(verbosity=2)

@@ -29,16 +29,16 @@ constexpr double frame_interval_ms = 16;
 // The key byte a tap gives where the program waits for a key: a tablet has no keyboard.
 constexpr uint8_t tap_key = 13;
 
-bool canvas_open;            // between backend_open and backend_close
-bool touch_pointer;          // the last pointer event came from a finger or pen
-bool waiting_for_key;        // inside backend_wait_key or backend_text_key
-bool unpolled_events;        // a pump found events since the last mouse poll
-bool shown_once;             // the canvas has shown the picture at least once
-double last_show_ms = -1e9;  // when the picture was last put on the canvas
-shown_pointer pointer_shown;               // the pointer as the canvas shows it
+bool canvas_open;                               // between backend_open and backend_close
+bool touch_pointer;                             // the last pointer event came from a finger or pen
+bool waiting_for_key;                           // inside backend_wait_key or backend_text_key
+bool unpolled_events;                           // a pump found events since the last mouse poll
+bool shown_once;                                // the canvas has shown the picture at least once
+double last_show_ms = -1e9;                     // when the picture was last put on the canvas
+shown_pointer pointer_shown;                    // the pointer as the canvas shows it
 uint32_t pixels[screen_height * screen_width];  // the canvas image, RGBA
-int exit_status = 1;                       // from the trace's "exit N" line
-const char* last_wait;                     // the wait last reported to the page
+int exit_status = 1;                            // from the trace's "exit N" line
+const char* last_wait;                          // the wait last reported to the page
 
 void report_wait(const char* what) {
   if (last_wait == what) return;

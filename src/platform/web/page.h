@@ -10,11 +10,11 @@ enum web_event_type { web_event_none, web_event_key, web_event_move, web_event_b
 
 struct web_event {
   int type;
-  int modifiers;       // key: key_modifier bits
-  int x, y;            // move, button: the picture pixel
-  int button, down;    // button: 0 left, 1 right, 2 middle; pressed or released
-  int touch;           // move, button: a finger or pen, not a mouse
-  char code[32];       // key: KeyboardEvent.code
+  int modifiers;     // key: key_modifier bits
+  int x, y;          // move, button: the picture pixel
+  int button, down;  // button: 0 left, 1 right, 2 middle; pressed or released
+  int touch;         // move, button: a finger or pen, not a mouse
+  char code[32];     // key: KeyboardEvent.code
 };
 
 extern "C" {
