@@ -20,6 +20,21 @@
   let audio = null;   // the one AudioContext, unlocked by the first tap
   let wasm = null;    // the compiled program, instantiated afresh for every run
   let run = null;     // the run in progress (its Module.page), or null
+  let audioRest = 0;  // the timer that suspends the idle AudioContext
+
+  // A running AudioContext renders silence without end, about 1% of a core in the page and
+  // as much again in the browser's audio service; between cues it rests. The first tap's
+  // activation lasts for the page, so resuming needs no new gesture.
+  const audioRestAfterMs = 1500;
+  function audioBusy() {
+    clearTimeout(audioRest);
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+  }
+  function audioIdle() {
+    clearTimeout(audioRest);
+    audioRest = setTimeout(() => { if (audio && audio.state === 'running') audio.suspend().catch(() => {}); },
+      audioRestAfterMs);
+  }
 
   function showScreen(name) {
     for (const key of Object.keys(screens)) screens[key].hidden = key !== name;
@@ -122,6 +137,7 @@
         image.data.set(pixels);
         context.putImageData(image, 0, 0);
         record.push(record.shows, { at: performance.now(), run: record.runs });
+        record.programMemory = pixels.buffer.byteLength;  // the program's whole memory
       },
       nextEvent() { return page.events.shift(); },
       push(event) {
@@ -150,6 +166,7 @@
       startCue(name) {
         const buffer = sounds[name];
         if (!buffer || !audio) return false;
+        audioBusy();
         const source = audio.createBufferSource();
         source.buffer = buffer;
         source.connect(audio.destination);
@@ -168,6 +185,7 @@
         if (!page.cueEnded) return false;
         page.cueEnded = false;
         page.cue = null;
+        audioIdle();
         return true;
       },
       stopCue() {
@@ -177,6 +195,7 @@
         if (!source) return;
         source.onended = null;
         try { source.stop(); } catch (e) { /* already stopped */ }
+        audioIdle();
       },
       report(kind, detail) { record.note(kind, detail); },
       textScreen() {

@@ -17,6 +17,7 @@ window.lettrinoRecord = (function () {
     presses: [],       // {at, x, y, touch}: pointer presses on the canvas
     tapAt: null,       // the tap that started the latest run
     errors: [],        // what went wrong in the page or the program
+    programMemory: 0,  // bytes of the program's memory (WebAssembly), as last seen
   };
   function push(list, item) {
     list.push(item);

@@ -1,7 +1,8 @@
 """Lettrino's web site in headless Chromium, one run through every screen: the tap to start,
 the parade's 27 cues in order, the title and its key, the board, a mouse click on C and a
 finger's tap on M each running their lesson, keys 1 and 2, ESC to the play-again screen and
-a second run from there; then, with the server stopped, a reload that still starts. Every
+a second run from there; then, with the server stopped, a reload that still starts, a tap
+that passes the title and the right button that ends the run. Every
 picture is compared pixel for pixel with what the headless stand draws for the same input.
 
 Needs LETTRINO_SITE (the built site), LETTRINO_HEADLESS (the headless stand),
@@ -154,8 +155,11 @@ class WebRun(unittest.TestCase):
         page.tap_page()
         page.wait_cues(27, run=1)
         page.wait_idle("key")
-        page.key("space")
+        # A tablet has no keyboard: a finger's tap passes the title, as a key there, and no
+        # press of it reaches the board (over Z's cell it would run Z's lesson at once).
+        page.tap_at(cell_x(26), CELL_Y)
         page.wait_idle("mouse")
+        self.assertEqual(len(page.cues(run=1)), 27, "the tap at the title ran a lesson")
         # Offline the lesson's files still come: the cues play to their ends.
         page.click_at(cell_x(26), CELL_Y)
         cues = page.wait_cues(29, run=1)

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Figures for the web site in headless Chromium (scripts/build-web.sh builds it): the tap to
+the parade's first frame, a click on a letter to the lesson's first pixels, the CPU the board
+tab uses while idle, and the page's memory. Times are the page's own clock (the press's event
+time to the moment the picture went onto the canvas).
+Usage: /usr/bin/python3 bench/web_bench.py [SITE_DIR] [RUNS]   (default build/web-site, 5)"""
+
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import browser  # noqa: E402
+from browser import CELL_Y, cell_x  # noqa: E402
+
+site = sys.argv[1] if len(sys.argv) > 1 else "build/web-site"
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+idle_seconds = 10
+
+
+def first_show_after(page, moment):
+    shows = page.record("shows")
+    later = [s["at"] for s in shows if s["at"] >= moment]
+    return later[0] if later else None
+
+
+def sizes():
+    total = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(site) for n in ns)
+    wasm = os.path.getsize(os.path.join(site, "lettrino-web.wasm"))
+    js = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if n.endswith(".js"))
+    letters = sum(os.path.getsize(os.path.join(site, "letters", n)) for n in os.listdir(os.path.join(site, "letters")))
+    print("site: %.2f MB in all (target < 3 MB); lettrino-web.wasm %.1f KB (target < 300 KB); "
+          "scripts %.1f KB; letter set %.2f MB" % (total / 1e6, wasm / 1e3, js / 1e3, letters / 1e6))
+
+
+def main():
+    sizes()
+    server = browser.SiteServer(site)
+    page = browser.Page()
+    try:
+        tap_ms = []
+        for run in range(1, runs + 1):
+            if run == 1:
+                page.open(server.url)
+            page.tap_page()
+            browser.wait_for("the parade's first frame", lambda: [s for s in page.record("shows") if s["run"] == run])
+            tap_ms.append(first_show_after(page, page.record("tapAt")) - page.record("tapAt"))
+            page.wait_cues(27, run=run)
+            page.wait_idle("key")
+            if run < runs:
+                page.key("escape")
+                browser.wait_for("the play-again screen", lambda: page.state() == "ended")
+        print("tap to the parade's first frame: median %.1f ms, best %.1f ms over %d runs"
+              % (statistics.median(tap_ms), min(tap_ms), runs))
+
+        page.key("space")
+        page.wait_idle("mouse")
+        click_ms = []
+        for i in range(runs):
+            before = len(page.cues(run=runs))
+            page.click_at(cell_x(1 + 5 * i % 26), CELL_Y)
+            page.wait_cues(before + 2, run=runs)
+            page.wait_idle("mouse")
+            press = page.record("presses")[-1]["at"]
+            click_ms.append(first_show_after(page, press) - press)
+        print("click to the lesson's first pixels: median %.1f ms, best %.1f ms over %d lessons"
+              % (statistics.median(click_ms), min(click_ms), runs))
+
+        time.sleep(1)
+        pid = page.driver.service.process.pid  # chromedriver; Chromium and its helpers below it
+        cpu0, _, procs0 = browser.process_tree_cpu_and_memory(pid)
+        time.sleep(idle_seconds)
+        cpu1, rss, procs1 = browser.process_tree_cpu_and_memory(pid)
+        # The page's renderers (its own and its service worker's), not the browser's own pages.
+        renderer = [p for p in procs1 if "--type=renderer" in procs1[p][0] and "--top-chrome-webui" not in procs1[p][0]
+                    and p in procs0]
+        renderer_cpu = sum(procs1[p][1] - procs0[p][1] for p in renderer)
+        print("idle on the board: the page's renderers %.2f%% of a core, all of Chromium %.2f%%, over %d s "
+              "(target < 1%%)" % (100 * renderer_cpu / idle_seconds, 100 * (cpu1 - cpu0) / idle_seconds, idle_seconds))
+
+        heap = page.js("return performance.memory ? performance.memory.usedJSHeapSize : 0")
+        renderer_rss = sum(procs1[p][2] for p in renderer)
+        print("memory: the program %.1f MiB (WebAssembly), the page's JavaScript heap %.1f MiB, "
+              "the page's renderers resident %.0f MiB, all of Chromium %.0f MiB"
+              % (page.record("programMemory") / 2**20, heap / 2**20, renderer_rss / 2**20, rss / 2**20))
+    finally:
+        page.close()
+        server.stop()
+
+
+main()
