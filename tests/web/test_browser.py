@@ -2,7 +2,8 @@
 the parade's 27 cues in order, the title and its key, the board, a mouse click on C and a
 finger's tap on M each running their lesson, keys 1 and 2, ESC to the play-again screen and
 a second run from there; then, with the server stopped, a reload that still starts, a tap
-that passes the title and the right button that ends the run. Every
+that passes the title and the right button that ends the run; and a browser without a
+canvas, whose start-up failure shows the program's message. Every
 picture is compared pixel for pixel with what the headless stand draws for the same input.
 
 Needs LETTRINO_SITE (the built site), LETTRINO_HEADLESS (the headless stand),
@@ -85,6 +86,7 @@ class WebRun(unittest.TestCase):
         page.open(self.server.url)
         self.assertTrue(page.js("return !document.getElementById('start').hidden"), "no tap-to-start screen")
         self.assertEqual(page.cues(), [], "a cue before the tap")
+        page.driver.save_screenshot(snap("web-start.png"))
 
         # The tap starts the parade: its 27 cues in order, each played to its end.
         page.tap_page()
@@ -169,6 +171,25 @@ class WebRun(unittest.TestCase):
         page.click_at(300, 200, "right")
         wait_for("the play-again screen", lambda: page.state() == "ended")
         self.assertEqual(page.record("status"), 1)
+
+    def test_no_canvas_shows_the_message_and_waits_for_a_key(self):
+        # A browser that cannot draw on a canvas: the graphics start-up fails, and the
+        # console's lines, which a terminal would show, are on the page until a key.
+        page = self.page
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": "HTMLCanvasElement.prototype.getContext = () => null;"})
+        page.open(self.server.url)
+        page.tap_page()
+        wait_for("the message screen", lambda: page.state() == "text")
+        message = page.js("return document.getElementById('console').textContent")
+        self.assertEqual(message.splitlines(), [
+            "-1InitGraph> Cannot open the graphics screen: this browser cannot draw on a canvas",
+            "InitGraph> Press any key to halt."])
+        self.assertEqual(page.cues(), [])
+        page.key("space")
+        wait_for("the play-again screen", lambda: page.state() == "ended")
+        self.assertEqual(page.record("status"), 1)
+        self.assertIn("InitGraph> Cannot open", page.js("return document.getElementById('last-words').textContent"))
 
 
 if __name__ == "__main__":

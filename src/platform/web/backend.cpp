@@ -207,6 +207,9 @@ void backend_wait_key() {
 // Text mode has no console here: the page shows what the program printed and takes a key
 // or a tap.
 bool backend_text_key(int* byte) {
+  // The page receives the console's text by lines: end the last one, which a prompt leaves
+  // open. The page trims the empty line this may add.
+  std::fputc('\n', stdout);
   std::fflush(stdout);
   web_text_screen();
   waiting_for_key = true;
