@@ -85,6 +85,7 @@ class WebRun(unittest.TestCase):
         page = self.page
         page.open(self.server.url)
         self.assertTrue(page.js("return !document.getElementById('start').hidden"), "no tap-to-start screen")
+        self.assertEqual(page.js("return document.getElementById('bar').getAttribute('aria-valuenow')"), "100")
         self.assertEqual(page.cues(), [], "a cue before the tap")
         page.driver.save_screenshot(snap("web-start.png"))
 
