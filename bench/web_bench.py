@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures for the web site in headless Chromium (scripts/build-web.sh builds it): the tap to
 the parade's first frame, a click on a letter to the lesson's first pixels, the CPU the board
-tab uses while idle, and the page's memory. Times are the page's own clock (the press's event
+tab uses while idle and while the pointer moves, and the page's memory. Times are the page's own clock (the press's event
 time to the moment the picture went onto the canvas).
 Usage: /usr/bin/python3 bench/web_bench.py [SITE_DIR] [RUNS]   (default build/web-site, 5)"""
 
@@ -23,6 +23,28 @@ def first_show_after(page, moment):
     shows = page.record("shows")
     later = [s["at"] for s in shows if s["at"] >= moment]
     return later[0] if later else None
+
+
+def page_renderers(procs, before):
+    """The page's renderers (its own and its service worker's), not the browser's own pages."""
+    return [p for p in procs if "--type=renderer" in procs[p][0] and "--top-chrome-webui" not in procs[p][0]
+            and p in before]
+
+
+def move_pointer(page, pid, seconds):
+    """Moves the pointer over the picture for `seconds`; the moves made, the time taken and the
+    renderers' CPU in percent of a core."""
+    _, _, before = browser.process_tree_cpu_and_memory(pid)
+    start = time.monotonic()
+    step = 0
+    while time.monotonic() - start < seconds:
+        step += 1
+        page.move_to(step * 7 % 640, 40 + step * 3 % 400)
+        time.sleep(max(0.0, start + step * 0.008 - time.monotonic()))
+    elapsed = time.monotonic() - start
+    _, _, after = browser.process_tree_cpu_and_memory(pid)
+    used = sum(after[p][1] - before[p][1] for p in page_renderers(after, before))
+    return step, elapsed, 100 * used / elapsed
 
 
 def sizes():
@@ -72,18 +94,29 @@ def main():
         cpu0, _, procs0 = browser.process_tree_cpu_and_memory(pid)
         time.sleep(idle_seconds)
         cpu1, rss, procs1 = browser.process_tree_cpu_and_memory(pid)
-        # The page's renderers (its own and its service worker's), not the browser's own pages.
-        renderer = [p for p in procs1 if "--type=renderer" in procs1[p][0] and "--top-chrome-webui" not in procs1[p][0]
-                    and p in procs0]
+        renderer = page_renderers(procs1, procs0)
         renderer_cpu = sum(procs1[p][1] - procs0[p][1] for p in renderer)
         print("idle on the board: the page's renderers %.2f%% of a core, all of Chromium %.2f%%, over %d s "
               "(target < 1%%)" % (100 * renderer_cpu / idle_seconds, 100 * (cpu1 - cpu0) / idle_seconds, idle_seconds))
 
+        # The pointer moving without pause: a move every 8 ms (a 125 Hz mouse) as fast as the
+        # DevTools protocol sends them, for 5 s; then the same over a bare canvas, the share
+        # that is the browser's own handling of the moves.
+        shows_before = len(page.record("shows"))
+        moves, elapsed, moving_cpu = move_pointer(page, pid, 5)
+        shows = len(page.record("shows")) - shows_before
         heap = page.js("return performance.memory ? performance.memory.usedJSHeapSize : 0")
+        memory = page.record("programMemory")
+        page.driver.get("data:text/html,<canvas id=screen width=640 height=480 "
+                        "style='width:960px;height:720px'></canvas>")
+        _, _, bare_cpu = move_pointer(page, pid, 5)
+        print("pointer moving (%d moves in %.1f s): the page's renderers %.1f%% of a core (a bare canvas: %.1f%%), "
+              "%.0f canvas updates a second" % (moves, elapsed, moving_cpu, bare_cpu, shows / elapsed))
+
         renderer_rss = sum(procs1[p][2] for p in renderer)
         print("memory: the program %.1f MiB (WebAssembly), the page's JavaScript heap %.1f MiB, "
               "the page's renderers resident %.0f MiB, all of Chromium %.0f MiB"
-              % (page.record("programMemory") / 2**20, heap / 2**20, renderer_rss / 2**20, rss / 2**20))
+              % (memory / 2**20, heap / 2**20, renderer_rss / 2**20, rss / 2**20))
     finally:
         page.close()
         server.stop()

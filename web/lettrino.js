@@ -7,7 +7,6 @@
   const record = window.lettrinoRecord;
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context ? context.createImageData(640, 480) : null;
   const screens = {
     loading: document.getElementById('loading'),
     start: document.getElementById('start'),
@@ -133,11 +132,15 @@
       buttons: 0,  // the canvas's buttons as last queued, DOM bits (1 left, 2 right, 4 middle)
 
       openCanvas() { return context !== null; },
-      show(pixels) {
-        image.data.set(pixels);
-        context.putImageData(image, 0, 0);
+      picture: null,  // the program's 640 x 480 image, as image data over its memory
+      show(memory, address, x, y, width, height) {
+        // The view is made again when the program's memory has grown (a new buffer).
+        if (!page.picture || page.picture.data.buffer !== memory) {
+          page.picture = new ImageData(new Uint8ClampedArray(memory, address, 640 * 480 * 4), 640, 480);
+        }
+        context.putImageData(page.picture, 0, 0, x, y, width, height);
         record.push(record.shows, { at: performance.now(), run: record.runs });
-        record.programMemory = pixels.buffer.byteLength;  // the program's whole memory
+        record.programMemory = memory.byteLength;  // the program's whole memory
       },
       nextEvent() { return page.events.shift(); },
       push(event) {

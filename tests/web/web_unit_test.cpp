@@ -113,4 +113,26 @@ TEST_F(WebPicture, PointerForAMouseNoneForAFingerClippedAtTheEdge) {
   EXPECT_TRUE(same_pointer(pointer_now(true), pointer_now(true)));
 }
 
+// A pointer that only moved is shown by repainting its old and new squares alone.
+TEST_F(WebPicture, PaintsOnlyTheAreaAsked) {
+  mouse_driver.visibility = 0;
+  mouse_feed_position(630, 470);
+  picture_area square = pointer_area(pointer_now(false));
+  EXPECT_EQ(square.left, 630);
+  EXPECT_EQ(square.top, 470);
+  EXPECT_EQ(square.right, 640);
+  EXPECT_EQ(square.bottom, 480);
+  picture_area hidden = pointer_area(pointer_now(true));
+  EXPECT_LE(hidden.right, hidden.left);
+
+  std::vector<uint32_t> p = paint(false);
+  frame_store[10][20] = 2;    // outside the square: left as painted before
+  frame_store[475][635] = 3;  // under the pointer's body: still the pointer's white
+  mouse_feed_position(600, 470);
+  paint_picture(p.data(), pointer_now(false), square);
+  EXPECT_EQ(at(p, 20, 10), rgba(index_rgb(4)));
+  EXPECT_EQ(at(p, 635, 475), rgba(index_rgb(3)));  // the pointer has left this square
+  EXPECT_EQ(at(p, 605, 475), rgba(index_rgb(0)));  // its new square was not asked for
+}
+
 }  // namespace

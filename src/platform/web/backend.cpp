@@ -88,10 +88,23 @@ bool has_news() {
   return frame_changed || !shown_once || !same_pointer(pointer_now(touch_pointer), pointer_shown);
 }
 
+void show_area(const shown_pointer& pointer, const picture_area& area) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  paint_picture(pixels, pointer, area);
+  web_show(pixels, area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+// A changed frame is shown whole; a pointer that only moved (most shows on the board) puts
+// just its old and new squares on the canvas.
 void show_now() {
-  pointer_shown = pointer_now(touch_pointer);
-  paint_picture(pixels, pointer_shown);
-  web_show(pixels);
+  shown_pointer pointer = pointer_now(touch_pointer);
+  if (frame_changed || !shown_once) {
+    show_area(pointer, whole_picture);
+  } else {
+    show_area(pointer, pointer_area(pointer_shown));
+    show_area(pointer, pointer_area(pointer));
+  }
+  pointer_shown = pointer;
   frame_changed = false;
   shown_once = true;
   last_show_ms = emscripten_get_now();

@@ -5,8 +5,8 @@ mergeInto(LibraryManager.library, {
     return Module.page.openCanvas() ? 1 : 0;
   },
 
-  web_show: function (pixels) {
-    Module.page.show(HEAPU8.subarray(pixels, pixels + 640 * 480 * 4));
+  web_show: function (pixels, x, y, width, height) {
+    Module.page.show(HEAPU8.buffer, pixels, x, y, width, height);
   },
 
   // Fills a web_event (page.h): seven ints, then 32 bytes of key code.

@@ -18,11 +18,13 @@ struct web_event {
 };
 
 extern "C" {
-int web_open();                         // 1 when the canvas can be drawn on
-void web_show(const uint32_t* pixels);  // 640 x 480 RGBA pixels onto the canvas
-int web_next_event(web_event* event);   // 0 when the queue is empty
-void web_wait(double timeout_ms);       // negative: no time limit
-int web_cue_start(const char* file);    // 0 when the letter set has no such sound
+int web_open();  // 1 when the canvas can be drawn on
+// Puts columns [x, x + width) and rows [y, y + height) of the 640 x 480 RGBA image onto the
+// canvas; the rest of the canvas stays as it is.
+void web_show(const uint32_t* pixels, int x, int y, int width, int height);
+int web_next_event(web_event* event);  // 0 when the queue is empty
+void web_wait(double timeout_ms);      // negative: no time limit
+int web_cue_start(const char* file);   // 0 when the letter set has no such sound
 int web_cue_done();
 void web_cue_stop();
 void web_report(const char* kind, const char* detail);  // page state and the test record

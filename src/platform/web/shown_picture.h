@@ -17,5 +17,16 @@ struct shown_pointer {
 shown_pointer pointer_now(bool touch);
 bool same_pointer(const shown_pointer& a, const shown_pointer& b);
 
-// Paints the whole picture as canvas pixels, bytes R, G, B, A in memory order.
-void paint_picture(uint32_t pixels[screen_height * screen_width], const shown_pointer& pointer);
+// A rectangle of picture pixels: columns [left, right), rows [top, bottom).
+struct picture_area {
+  int left, top, right, bottom;
+};
+constexpr picture_area whole_picture = {0, 0, screen_width, screen_height};
+
+// The pixels the pointer covers, clipped to the screen; empty (right <= left) when hidden.
+picture_area pointer_area(const shown_pointer& pointer);
+
+// Paints `area` of the picture as canvas pixels (a 640 x 480 image, bytes R, G, B, A in
+// memory order); the rest of `pixels` is left as it was.
+void paint_picture(uint32_t pixels[screen_height * screen_width], const shown_pointer& pointer,
+                   const picture_area& area = whole_picture);
