@@ -34,8 +34,10 @@ if [ ! -f "$tables" ] || [ "$fontgen" -nt "$tables" ]; then
   mv "$tables.new" "$tables"
 fi
 
-# The program half, unchanged, with the web backend.
-emcmake cmake -S "$here" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DLETTRINO_FONT_TABLES="$tables" >/dev/null
+# The program half, unchanged, with the web backend. The hardening flags are the ELF
+# executable's (stack clash, relro, PIE); WebAssembly has its own separate stack and memory.
+emcmake cmake -S "$here" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DLETTRINO_HARDENING=OFF \
+  -DLETTRINO_FONT_TABLES="$tables" >/dev/null
 cmake --build "$work/wasm" -j4 --target lettrino-web
 
 # The site, assembled beside the old one and then put in its place.

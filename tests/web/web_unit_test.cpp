@@ -106,23 +106,19 @@ TEST_F(WebPicture, PointerForAMouseNoneForAFingerClippedAtTheEdge) {
   EXPECT_EQ(at(mouse, 629, 470), rgba(index_rgb(0)));
   EXPECT_EQ(at(paint(true), 639, 479), rgba(index_rgb(9)));
 
-  EXPECT_FALSE(same_pointer(pointer_now(false), pointer_now(true)));
-  shown_pointer before = pointer_now(false);
-  mouse_feed_position(100, 100);
-  EXPECT_FALSE(same_pointer(before, pointer_now(false)));
-  EXPECT_TRUE(same_pointer(pointer_now(true), pointer_now(true)));
+  EXPECT_FALSE(same_look(pointer_now(false), pointer_now(true)));
 }
 
 // A pointer that only moved is shown by repainting its old and new squares alone.
 TEST_F(WebPicture, PaintsOnlyTheAreaAsked) {
   mouse_driver.visibility = 0;
   mouse_feed_position(630, 470);
-  picture_area square = pointer_area(pointer_now(false));
+  picture_area square = pointer_square(pointer_now(false));
   EXPECT_EQ(square.left, 630);
   EXPECT_EQ(square.top, 470);
   EXPECT_EQ(square.right, 640);
   EXPECT_EQ(square.bottom, 480);
-  picture_area hidden = pointer_area(pointer_now(true));
+  picture_area hidden = pointer_square(pointer_now(true));
   EXPECT_LE(hidden.right, hidden.left);
 
   std::vector<uint32_t> p = paint(false);

@@ -35,7 +35,7 @@ bool waiting_for_key;                           // inside backend_wait_key or ba
 bool unpolled_events;                           // a pump found events since the last mouse poll
 bool shown_once;                                // the canvas has shown the picture at least once
 double last_show_ms = -1e9;                     // when the picture was last put on the canvas
-shown_pointer pointer_shown;                    // the pointer as the canvas shows it
+pointer_look pointer_shown;                     // the pointer as the canvas shows it
 uint32_t pixels[screen_height * screen_width];  // the canvas image, RGBA
 int exit_status = 1;                            // from the trace's "exit N" line
 const char* last_wait;                          // the wait last reported to the page
@@ -85,10 +85,10 @@ bool pump_events() {
 }
 
 bool has_news() {
-  return frame_changed || !shown_once || !same_pointer(pointer_now(touch_pointer), pointer_shown);
+  return frame_changed || !shown_once || !same_look(pointer_now(touch_pointer), pointer_shown);
 }
 
-void show_area(const shown_pointer& pointer, const picture_area& area) {
+void show_area(const pointer_look& pointer, const picture_area& area) {
   if (area.right <= area.left || area.bottom <= area.top) return;
   paint_picture(pixels, pointer, area);
   web_show(pixels, area.left, area.top, area.right - area.left, area.bottom - area.top);
@@ -97,12 +97,12 @@ void show_area(const shown_pointer& pointer, const picture_area& area) {
 // A changed frame is shown whole; a pointer that only moved (most shows on the board) puts
 // just its old and new squares on the canvas.
 void show_now() {
-  shown_pointer pointer = pointer_now(touch_pointer);
+  pointer_look pointer = pointer_now(touch_pointer);
   if (frame_changed || !shown_once) {
     show_area(pointer, whole_picture);
   } else {
-    show_area(pointer, pointer_area(pointer_shown));
-    show_area(pointer, pointer_area(pointer));
+    show_area(pointer, pointer_square(pointer_shown));
+    show_area(pointer, pointer_square(pointer));
   }
   pointer_shown = pointer;
   frame_changed = false;
@@ -183,9 +183,12 @@ void backend_pump() {
   show_if_due();
 }
 
-void backend_idle() {
-  wait_for_event(1);
+// The core's player starter never runs here (backend_run_command answers every command), so
+// there is no player to watch: this only waits, keeping the events handled.
+bool backend_wait_command(int, int limit_ms) {
+  wait_for_event(limit_ms);
   backend_pump();
+  return false;
 }
 
 void backend_present() {

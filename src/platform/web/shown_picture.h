@@ -1,21 +1,14 @@
 // What the canvas shows: the frame store's indices in the palette's colours, with the
-// driver's pointer over them when a mouse drives it (a finger needs no pointer). Plain code
-// over plain pixels, tested without a browser.
+// driver's pointer laid over them by the core's compositor when a mouse drives it (a finger
+// needs no pointer). Plain code over plain pixels, tested without a browser.
 #pragma once
 #include <cstdint>
 
 #include "platform/core/frame.h"
-
-// The pointer as it was last painted, to tell when it must be painted again.
-struct shown_pointer {
-  bool visible;
-  int left, top;  // the 16 x 16 block's top-left corner in picture pixels
-  uint16_t masks[32];
-};
+#include "platform/core/pointer_overlay.h"
 
 // The pointer the driver shows now; hidden when `touch` (the last pointer was a finger).
-shown_pointer pointer_now(bool touch);
-bool same_pointer(const shown_pointer& a, const shown_pointer& b);
+pointer_look pointer_now(bool touch);
 
 // A rectangle of picture pixels: columns [left, right), rows [top, bottom).
 struct picture_area {
@@ -24,9 +17,9 @@ struct picture_area {
 constexpr picture_area whole_picture = {0, 0, screen_width, screen_height};
 
 // The pixels the pointer covers, clipped to the screen; empty (right <= left) when hidden.
-picture_area pointer_area(const shown_pointer& pointer);
+picture_area pointer_square(const pointer_look& look);
 
 // Paints `area` of the picture as canvas pixels (a 640 x 480 image, bytes R, G, B, A in
 // memory order); the rest of `pixels` is left as it was.
-void paint_picture(uint32_t pixels[screen_height * screen_width], const shown_pointer& pointer,
+void paint_picture(uint32_t pixels[screen_height * screen_width], const pointer_look& look,
                    const picture_area& area = whole_picture);
