@@ -37,7 +37,7 @@ need_program() { # NAME: the build folder's executable
 # Xvfb picks a free display number itself (-displayfd), so runs side by side never collide.
 start_xvfb() {
   local n=""
-  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
   bench_pids+=($!)
   for _ in $(seq 200); do
     n=$(cat "$work/xvfb.display" 2>/dev/null || true)

@@ -50,9 +50,11 @@ note() { echo "e2e $test_name: $*"; }
 # A 640 x 480 screen, so that the full-screen picture maps one to one onto screen pixels.
 # 24 bits: an 8-bit screen makes renderer creation fail. Xvfb picks a free display number
 # itself (-displayfd), so test runs side by side never share or steal a server.
+# -noreset: by default the server resets when its last client leaves, and a program that
+# connects during that reset (right after the readiness check's own connection) is refused.
 start_x() {
   local n=""
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     n=$(cat "$work/xvfb.display" 2>/dev/null || true)
@@ -106,14 +108,19 @@ start_app() {
   app_pid=$!
 }
 
+# The program's window, waited for up to 30 s: a loaded machine can take seconds to start
+# it. A program that ended instead is reported with its own messages at once.
 window_id() {
-  local id=""
-  for _ in $(seq 200); do
+  local id="" deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     id=$(xdotool search --name '^Lettrino$' 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      fail "the program ended before its window appeared: $(tail -n 5 "$work/stderr.log" 2>/dev/null)"
+    fi
     sleep 0.05
   done
-  fail "the window did not appear"
+  fail "the window did not appear within 30 s"
 }
 
 cue_count() { wc -l <"$work/cues.log"; }

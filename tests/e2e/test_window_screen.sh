@@ -26,7 +26,7 @@ test_cleanup() {
 
 start_x
 host_display=$DISPLAY
-Xephyr -screen 800x600x24 -displayfd 3 -nolisten tcp 3>"$work/nested.display" >"$work/nested.log" 2>&1 &
+Xephyr -screen 800x600x24 -displayfd 3 -nolisten tcp -noreset 3>"$work/nested.display" >"$work/nested.log" 2>&1 &
 nested_pid=$!
 for _ in $(seq 200); do
   n=$(cat "$work/nested.display" 2>/dev/null || true)
