@@ -162,9 +162,8 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
 }
 
 // A device buffer of 5 to 10 ms. On a sound server it sets the server's cycle while we play
-// (PipeWire runs its graph at the smallest buffer its streams ask for), so it bounds how long
-// the first samples wait and how late the end is seen; much shorter would risk underruns on a
-// loaded machine.
+// (PipeWire runs its graph at the smallest buffer its streams ask for), and SDL's close waits
+// two of them, so it bounds how long the first samples wait and how late the player ends.
 Uint16 buffer_samples(int freq) {
   Uint16 samples = 64;
   while (samples < 4096 && samples * 200 < freq) samples *= 2;
@@ -176,26 +175,28 @@ bool is_socket(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// The audio drivers to ask SDL for first, or null for SDL's own order. SDL tries PulseAudio
-// first, which on a PipeWire desktop goes through PipeWire's pulse server: one more process
-// between us and the sink, and a longer start. So when PipeWire's socket is in the runtime
-// folder, its own driver is asked for, then PulseAudio's. A driver the user names in
-// SDL_AUDIODRIVER always wins.
-const char* preferred_drivers() {
+// The audio driver to ask SDL for first, or null for SDL's own order. SDL tries PulseAudio
+// first, which PipeWire desktops also serve (pipewire-pulse); measured there, SDL's PipeWire
+// driver started no sooner and, running our buffers from an ordinary thread, left gaps in
+// the sound on a loaded machine, where the pulse server's buffer did not. So SDL's order
+// stays, except where PipeWire runs without a pulse server: there SDL would try ALSA before
+// PipeWire. A driver the user names in SDL_AUDIODRIVER always wins.
+const char* preferred_driver() {
   if (std::getenv("SDL_AUDIODRIVER")) return nullptr;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime && *runtime ? std::string(runtime) + "/" : std::string();
+  const char* pulse = std::getenv("PULSE_SERVER");
+  if ((pulse && *pulse) || (!folder.empty() && is_socket(folder + "pulse/native"))) return nullptr;
   const char* remote = std::getenv("PIPEWIRE_REMOTE");
   if (!remote || !*remote) remote = "pipewire-0";
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (remote[0] == '/' ? is_socket(remote)
-                       : runtime && *runtime && is_socket(std::string(runtime) + "/" + remote))
-    return "pipewire,pulseaudio";
+  if (remote[0] == '/' ? is_socket(remote) : !folder.empty() && is_socket(folder + remote)) return "pipewire";
   return nullptr;
 }
 
 bool start_audio() {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, preferred_drivers());
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, preferred_driver());
   if (SDL_Init(SDL_INIT_AUDIO) == 0) return true;
-  SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the server's drivers failed: SDL's own order
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // PipeWire's driver failed: SDL's own order
   return SDL_Init(SDL_INIT_AUDIO) == 0;
 }
 
@@ -204,6 +205,7 @@ struct playback {
   const Uint8* pcm = nullptr;
   Uint32 length = 0, at = 0;
   Uint8 silence = 0;
+  Uint32 last_bytes = 0;    // of the sound in the buffer that held its last sample
   int requests_after = 1;   // device requests after the last sample's until it is with the device
   SDL_sem* done = nullptr;  // posted once every sample is with the device
   bool posted = false;
@@ -211,8 +213,9 @@ struct playback {
 
 // The device asks for its next buffer once it has taken the previous one, so on PipeWire and
 // SDL's own file and silent drivers the first request after the one that held the last
-// sample means the whole sound is with the device (on PipeWire: in the mix of the cycle now
-// running), and the player can go. A PulseAudio server keeps a buffer of its own beyond it.
+// sample means the whole sound is with the device (on PipeWire: taken by the graph for the
+// cycle now running), and the player can go. A PulseAudio server keeps a buffer of its own
+// beyond it: there it is the third request.
 void fill(void* userdata, Uint8* out, int size) {
   playback* p = static_cast<playback*>(userdata);
   const Uint32 wanted = static_cast<Uint32>(size);
@@ -224,6 +227,7 @@ void fill(void* userdata, Uint8* out, int size) {
   if (n) std::memcpy(out, p->pcm + p->at, n);
   std::memset(out + n, p->silence, wanted - n);
   p->at += n;
+  if (n) p->last_bytes = n;
 }
 
 // The sound in the device's own format, so that every request of the device is one of its
@@ -332,6 +336,13 @@ int play(const char* name) {
   // the player gives up.
   const Uint32 limit_ms = static_cast<Uint32>(seconds * 1000) + 2000;
   const bool played = SDL_SemWaitTimeout(p.done, limit_ms) == 0;
+  // When another stream asks PipeWire for a shorter cycle, the graph takes our buffer over
+  // several cycles, the last of them up to the buffer's length after it asked for the next.
+  if (played && driver && std::strcmp(driver, "pipewire") == 0) {
+    const double bytes_per_ms =
+        device_format.freq * device_format.channels * (SDL_AUDIO_BITSIZE(device_format.format) / 8) / 1000.0;
+    SDL_Delay(static_cast<Uint32>(p.last_bytes / bytes_per_ms) + 1);
+  }
   SDL_CloseAudioDevice(device);
   SDL_DestroySemaphore(p.done);
   release(pcm, converted);
