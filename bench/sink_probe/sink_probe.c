@@ -16,8 +16,10 @@
 // Output, one line each, flushed:
 //   calibration OFFSET_NS QUANTUM RATE
 //   ready
-//   sound FIRST_NS END_NS     a burst of sound: the date of its first sample, and the date
-//                             just after its last one, reported once 100 ms of silence follow
+//   sound FIRST_NS END_NS FIRST LAST
+//                             a burst of sound: the date of its first sample and the date
+//                             just after its last one, and the values of these two samples
+//                             (left and right channel), reported once 100 ms of silence follow
 // Usage: sink_probe [LATENCY_SAMPLES]   (the latency both streams ask for; default 1024)
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -50,6 +52,7 @@ struct probe {
   // The burst being heard.
   int in_sound;
   int64_t first_ns, end_ns;
+  float first_value, last_value;  // the burst's first sample (left) and last sample (right)
   uint32_t quantum;
 };
 
@@ -124,11 +127,15 @@ static void on_capture_process(void* data) {
   if (first >= 0) {
     const int64_t f = start + first * 1000000000LL / RATE - p->offset_ns;
     const int64_t e = start + (last + 1) * 1000000000LL / RATE - p->offset_ns;
-    if (!p->in_sound) p->first_ns = f;
+    if (!p->in_sound) {
+      p->first_ns = f;
+      p->first_value = in[first * CHANNELS];
+    }
     p->in_sound = 1;
     p->end_ns = e;
+    p->last_value = in[last * CHANNELS + CHANNELS - 1];
   } else if (p->in_sound && start - p->offset_ns - p->end_ns > SILENCE_NS) {
-    printf("sound %" PRId64 " %" PRId64 "\n", p->first_ns, p->end_ns);
+    printf("sound %" PRId64 " %" PRId64 " %.9g %.9g\n", p->first_ns, p->end_ns, p->first_value, p->last_value);
     fflush(stdout);
     p->in_sound = 0;
   }
