@@ -18,7 +18,8 @@ assumes); "spawn" and "exit" are this script's clock around Popen and wait (a fe
 a millisecond).
 
 SDL's disk driver: the output file is a FIFO, so every device buffer arrives here the moment
-the player hands it over (192 kHz stereo: one device buffer is one 4096-byte stdio block).
+the player hands it over (51.2 kHz, 8 channels: the player's 5 ms device buffer is one
+4096-byte stdio block).
 SDL's dummy driver: the whole run less the sound's length.
 
 Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;
@@ -206,10 +207,10 @@ def main():
           f"(of {os.cpu_count()}), load average {load()}")
     with tempfile.TemporaryDirectory(prefix="lettrino-player-bench.") as tmp:
         wav48 = os.path.join(tmp, "48k.wav")
-        wav192 = os.path.join(tmp, "192k.wav")
+        wav_disk = os.path.join(tmp, "disk.wav")
         fifo = os.path.join(tmp, "device.fifo")
         write_wav(wav48, 48000)
-        write_wav(wav192, 192000)
+        write_wav(wav_disk, 51200, channels=8)
         os.mkfifo(fifo)
 
         if os.access(probe_path, os.X_OK):
@@ -244,8 +245,8 @@ def main():
                   f"(scripts/setup.sh --bench), then a rebuild")
 
         base = dict(os.environ)
-        disk = [disk_run(plany, wav192, fifo, base) for _ in range(runs)]
-        print(" SDL's disk driver (192 kHz):")
+        disk = [disk_run(plany, wav_disk, fifo, base) for _ in range(runs)]
+        print(" SDL's disk driver (51.2 kHz, 8 channels):")
         show("spawn to first sample at the device", [d[0] for d in disk])
         show("last sample at the device to exit", [d[1] for d in disk])
         print(" SDL's dummy driver:")

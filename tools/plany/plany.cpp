@@ -164,10 +164,19 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
 // A device buffer of 5 to 10 ms. On a sound server it sets the server's cycle while we play
 // (PipeWire runs its graph at the smallest buffer its streams ask for), and SDL's close waits
 // two of them, so it bounds how long the first samples wait and how late the player ends.
-Uint16 buffer_samples(int freq) {
+// SDL's file and silent drivers pace themselves by a whole number of milliseconds a buffer
+// (5.8 ms of sound would take 5 ms): for them a buffer of whole milliseconds, up to 50 ms,
+// where the rate has one, keeps the sound in real time.
+Uint16 buffer_samples(int freq, bool whole_ms) {
+  for (int ms = 5; whole_ms && ms <= 50; ++ms)
+    if (freq * ms % 1000 == 0) return static_cast<Uint16>(freq * ms / 1000);
   Uint16 samples = 64;
   while (samples < 4096 && samples * 200 < freq) samples *= 2;
   return samples;
+}
+
+bool paced_by_sdl(const char* driver) {
+  return driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 bool is_socket(const std::string& path) {
@@ -288,10 +297,9 @@ int play(const char* name) {
   // started us could not stop us.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for in the file's own format; a device that takes another gets the sound converted
-  // here before it starts.
+  // here before it starts. The buffer's length is kept as asked (SDL would round it).
   playback p;
   SDL_AudioSpec wanted = file_format, device_format;
-  wanted.samples = buffer_samples(file_format.freq);
   wanted.callback = fill;
   wanted.userdata = &p;
   SDL_AudioDeviceID device = 0;
@@ -299,8 +307,10 @@ int play(const char* name) {
   {
     QuietStderr quiet;
     started = start_audio();
+    wanted.samples = buffer_samples(file_format.freq, started && paced_by_sdl(SDL_GetCurrentAudioDriver()));
     if (started)
-      device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format, SDL_AUDIO_ALLOW_ANY_CHANGE);
+      device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format,
+                                   SDL_AUDIO_ALLOW_ANY_CHANGE & ~SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   }
   if (!started || device == 0) {
     std::string why = SDL_GetError();
@@ -320,9 +330,7 @@ int play(const char* name) {
   p.length = pcm_len;
   p.silence = device_format.silence;
   const char* driver = SDL_GetCurrentAudioDriver();
-  if (!driver || (std::strcmp(driver, "pipewire") != 0 && std::strcmp(driver, "disk") != 0 &&
-                  std::strcmp(driver, "dummy") != 0))
-    p.requests_after = 3;
+  if (!driver || (std::strcmp(driver, "pipewire") != 0 && !paced_by_sdl(driver))) p.requests_after = 3;
   p.done = SDL_CreateSemaphore(0);
   if (!p.done) {
     SDL_CloseAudioDevice(device);
