@@ -164,14 +164,13 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
 // A device buffer of 5 to 10 ms. On a sound server it sets the server's cycle while we play
 // (PipeWire runs its graph at the smallest buffer its streams ask for), and SDL's close waits
 // two of them, so it bounds how long the first samples wait and how late the player ends.
-// SDL's file and silent drivers pace themselves by a whole number of milliseconds a buffer
-// (5.8 ms of sound would take 5 ms): for them a buffer of whole milliseconds, up to 50 ms,
-// where the rate has one, keeps the sound in real time.
-Uint16 buffer_samples(int freq, bool whole_ms) {
-  for (int ms = 5; whole_ms && ms <= 50; ++ms)
-    if (freq * ms % 1000 == 0) return static_cast<Uint16>(freq * ms / 1000);
+// SDL's file and silent drivers pace themselves by whole milliseconds a buffer (5.8 ms of
+// sound take 5 ms), so they get 20 to 40 ms, which keeps them within 2% of real time.
+// SDL rounds other lengths up to a power of two.
+Uint16 buffer_samples(int freq, bool paced_by_sdl) {
+  const int least = freq / (paced_by_sdl ? 50 : 200);
   Uint16 samples = 64;
-  while (samples < 4096 && samples * 200 < freq) samples *= 2;
+  while (samples < 4096 && samples < least) samples *= 2;
   return samples;
 }
 
@@ -220,23 +219,23 @@ struct playback {
   bool posted = false;
 };
 
-// The device asks for its next buffer once it has taken the previous one, so on PipeWire and
-// SDL's own file and silent drivers the first request after the one that held the last
-// sample means the whole sound is with the device (on PipeWire: taken by the graph for the
-// cycle now running), and the player can go. A PulseAudio server keeps a buffer of its own
-// beyond it: there it is the third request.
+// The device asks for its next buffer once it has taken the previous one, so on PipeWire the
+// first request after the one that held the last sample means the whole sound is with the
+// device (taken by the graph for the cycle now running), and the player can go. SDL's file
+// and silent drivers have it once it is handed over; a PulseAudio server keeps a buffer of
+// its own beyond it: there it is the third request.
 void fill(void* userdata, Uint8* out, int size) {
   playback* p = static_cast<playback*>(userdata);
   const Uint32 wanted = static_cast<Uint32>(size);
-  if (p->at >= p->length && !p->posted && --p->requests_after == 0) {
-    p->posted = true;
-    SDL_SemPost(p->done);
-  }
   const Uint32 n = SDL_min(wanted, p->length - p->at);
   if (n) std::memcpy(out, p->pcm + p->at, n);
   std::memset(out + n, p->silence, wanted - n);
   p->at += n;
   if (n) p->last_bytes = n;
+  if (p->at >= p->length && !p->posted && p->requests_after-- == 0) {
+    p->posted = true;
+    SDL_SemPost(p->done);
+  }
 }
 
 // The sound in the device's own format, so that every request of the device is one of its
@@ -297,7 +296,7 @@ int play(const char* name) {
   // started us could not stop us.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for in the file's own format; a device that takes another gets the sound converted
-  // here before it starts. The buffer's length is kept as asked (SDL would round it).
+  // here before it starts. SDL's file and silent drivers take every format as it is.
   playback p;
   SDL_AudioSpec wanted = file_format, device_format;
   wanted.callback = fill;
@@ -307,10 +306,11 @@ int play(const char* name) {
   {
     QuietStderr quiet;
     started = start_audio();
-    wanted.samples = buffer_samples(file_format.freq, started && paced_by_sdl(SDL_GetCurrentAudioDriver()));
+    const bool paced = started && paced_by_sdl(SDL_GetCurrentAudioDriver());
+    wanted.samples = buffer_samples(file_format.freq, paced);
     if (started)
-      device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format,
-                                   SDL_AUDIO_ALLOW_ANY_CHANGE & ~SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+      device =
+          SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format, paced ? 0 : SDL_AUDIO_ALLOW_ANY_CHANGE);
   }
   if (!started || device == 0) {
     std::string why = SDL_GetError();
@@ -330,7 +330,10 @@ int play(const char* name) {
   p.length = pcm_len;
   p.silence = device_format.silence;
   const char* driver = SDL_GetCurrentAudioDriver();
-  if (!driver || (std::strcmp(driver, "pipewire") != 0 && !paced_by_sdl(driver))) p.requests_after = 3;
+  if (paced_by_sdl(driver))
+    p.requests_after = 0;
+  else if (!driver || std::strcmp(driver, "pipewire") != 0)
+    p.requests_after = 3;
   p.done = SDL_CreateSemaphore(0);
   if (!p.done) {
     SDL_CloseAudioDevice(device);
