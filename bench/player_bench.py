@@ -18,8 +18,8 @@ assumes); "spawn" and "exit" are this script's clock around Popen and wait (a fe
 a millisecond).
 
 SDL's disk driver: the output file is a FIFO, so every device buffer arrives here the moment
-the player hands it over (51.2 kHz, 8 channels: the player's 20 ms device buffer is four
-whole 4096-byte stdio blocks).
+the player hands it over (51.2 kHz, 8 channels: the player's 5 ms device buffer is one
+4096-byte stdio block).
 SDL's dummy driver: the whole run less the sound's length.
 
 Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;

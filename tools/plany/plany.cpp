@@ -164,16 +164,14 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
 // A device buffer of 5 to 10 ms. On a sound server it sets the server's cycle while we play
 // (PipeWire runs its graph at the smallest buffer its streams ask for), and SDL's close waits
 // two of them, so it bounds how long the first samples wait and how late the player ends.
-// SDL's file and silent drivers pace themselves by whole milliseconds a buffer (5.8 ms of
-// sound take 5 ms), so they get 20 to 40 ms, which keeps them within 2% of real time.
-// SDL rounds other lengths up to a power of two.
-Uint16 buffer_samples(int freq, bool paced_by_sdl) {
-  const int least = freq / (paced_by_sdl ? 50 : 200);
+Uint16 buffer_samples(int freq) {
   Uint16 samples = 64;
-  while (samples < 4096 && samples < least) samples *= 2;
+  while (samples < 4096 && samples * 200 < freq) samples *= 2;
   return samples;
 }
 
+// SDL's file and silent drivers pace themselves by whole milliseconds a buffer (5.8 ms of
+// sound take 5 ms), so with them the player waits out the sound's length itself.
 bool paced_by_sdl(const char* driver) {
   return driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -213,9 +211,10 @@ struct playback {
   const Uint8* pcm = nullptr;
   Uint32 length = 0, at = 0;
   Uint8 silence = 0;
-  Uint32 last_bytes = 0;    // of the sound in the buffer that held its last sample
-  int requests_after = 1;   // device requests after the last sample's until it is with the device
-  SDL_sem* done = nullptr;  // posted once every sample is with the device
+  Uint32 last_bytes = 0;     // of the sound in the buffer that held its last sample
+  Uint64 first_request = 0;  // SDL_GetTicks64() at the device's first request
+  int requests_after = 1;    // device requests after the last sample's until it is with the device
+  SDL_sem* done = nullptr;   // posted once every sample is with the device
   bool posted = false;
 };
 
@@ -227,6 +226,7 @@ struct playback {
 void fill(void* userdata, Uint8* out, int size) {
   playback* p = static_cast<playback*>(userdata);
   const Uint32 wanted = static_cast<Uint32>(size);
+  if (!p->first_request) p->first_request = SDL_GetTicks64();
   const Uint32 n = SDL_min(wanted, p->length - p->at);
   if (n) std::memcpy(out, p->pcm + p->at, n);
   std::memset(out + n, p->silence, wanted - n);
@@ -307,7 +307,7 @@ int play(const char* name) {
     QuietStderr quiet;
     started = start_audio();
     const bool paced = started && paced_by_sdl(SDL_GetCurrentAudioDriver());
-    wanted.samples = buffer_samples(file_format.freq, paced);
+    wanted.samples = buffer_samples(file_format.freq);
     if (started)
       device =
           SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format, paced ? 0 : SDL_AUDIO_ALLOW_ANY_CHANGE);
@@ -349,6 +349,11 @@ int play(const char* name) {
   const bool played = SDL_SemWaitTimeout(p.done, limit_ms) == 0;
   // When another stream asks PipeWire for a shorter cycle, the graph takes our buffer over
   // several cycles, the last of them up to the buffer's length after it asked for the next.
+  if (played && paced_by_sdl(driver)) {
+    const Uint64 end = p.first_request + static_cast<Uint64>(seconds * 1000);
+    const Uint64 now = SDL_GetTicks64();
+    if (end > now) SDL_Delay(static_cast<Uint32>(end - now));
+  }
   if (played && driver && std::strcmp(driver, "pipewire") == 0) {
     const double bytes_per_ms =
         device_format.freq * device_format.channels * (SDL_AUDIO_BITSIZE(device_format.format) / 8) / 1000.0;
