@@ -17,9 +17,10 @@ cycle after the stream wrote it (PipeWire's stream queue, and what the probe's c
 assumes); "spawn" and "exit" are this script's clock around Popen and wait (a few tenths of
 a millisecond).
 
-SDL's disk driver: the output file is a FIFO, so every device buffer arrives here the moment
-the player hands it over (51.2 kHz, 8 channels: the player's 5 ms device buffer is one
-4096-byte stdio block).
+SDL's disk driver: the output file is a FIFO, so device buffers arrive here as the driver's
+stdio stream passes them on (51.2 kHz, 8 channels: the player's 5 ms device buffer is one
+4096-byte block). stdio may hold the last blocks until the file is closed, so the disk's
+"last sample to exit" can show the close rather than the play.
 SDL's dummy driver: the whole run less the sound's length.
 
 Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;
