@@ -347,13 +347,15 @@ int play(const char* name) {
   // the player gives up.
   const Uint32 limit_ms = static_cast<Uint32>(seconds * 1000) + 2000;
   const bool played = SDL_SemWaitTimeout(p.done, limit_ms) == 0;
-  // When another stream asks PipeWire for a shorter cycle, the graph takes our buffer over
-  // several cycles, the last of them up to the buffer's length after it asked for the next.
+  // SDL's file and silent drivers may have run ahead of the clock: the sound's length is
+  // waited out from their first request.
   if (played && paced_by_sdl(driver)) {
     const Uint64 end = p.first_request + static_cast<Uint64>(seconds * 1000);
     const Uint64 now = SDL_GetTicks64();
     if (end > now) SDL_Delay(static_cast<Uint32>(end - now));
   }
+  // When another stream asks PipeWire for a shorter cycle, the graph takes our buffer over
+  // several cycles, the last of them up to the buffer's length after it asked for the next.
   if (played && driver && std::strcmp(driver, "pipewire") == 0) {
     const double bytes_per_ms =
         device_format.freq * device_format.channels * (SDL_AUDIO_BITSIZE(device_format.format) / 8) / 1000.0;
