@@ -1,13 +1,30 @@
 #!/usr/bin/env python3
-"""The sound player's overhead around the sound itself.
+"""The sound player's overhead around the sound itself, on a real sound server and on SDL's
+file and silent drivers.
 
-Runs plany on SDL's disk audio driver with its output file replaced by a FIFO, so every
-device buffer arrives here the moment the player hands it over. Prints, over several runs:
-  start: from spawn to the first sample reaching the device
-  end:   from the last sample reaching the device to the player's exit
-and, on the dummy driver, the whole run less the sound's length.
+Sound server: a private PipeWire with WirePlumber and pipewire-pulse playing into a null sink
+(bench/sound_server.sh), started here and ended by PID afterwards. `sink_probe` (built beside
+the player when PipeWire's headers are installed) records the sink's monitor and dates every
+sample by the graph cycle that carried it (the cycle's start on CLOCK_MONOTONIC, as the graph's
+driver took it, plus the sample's place in the cycle), less an offset it measures first with
+a click of its own. So its dates do not depend on when the probe itself was woken. Per run:
+  start: from spawn to the first sample at the sink
+  end:   from the last sample at the sink (the moment after it) to the player's exit
+  heard: how long the sound ran at the sink: the sound's length unless samples were lost
+         (shorter) or a gap came in (longer)
+Error: a date is exact to the sample (21 us) when the graph takes a stream's buffer in the
+cycle after the stream wrote it (PipeWire's stream queue, and what the probe's click
+assumes); "spawn" and "exit" are this script's clock around Popen and wait (a few tenths of
+a millisecond).
 
-Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root)
+SDL's disk driver: the output file is a FIFO, so device buffers arrive here as the driver's
+stdio stream passes them on (51.2 kHz, 8 channels: the player's 5 ms device buffer is one
+4096-byte block). stdio may hold the last blocks until the file is closed, so the disk's
+"last sample to exit" can show the close rather than the play.
+SDL's dummy driver: the whole run less the sound's length.
+
+Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;
+sink_probe is looked for beside it)
 """
 import os
 import statistics
@@ -18,30 +35,124 @@ import tempfile
 import threading
 import time
 
-# The disk driver writes through stdio: only writes of whole 4096-byte blocks reach the FIFO
-# at once. At 96 kHz stereo a device buffer (1024 samples, 10.7 ms) is exactly one block.
-RATE, CHANNELS, BITS = 96000, 2, 16
+HERE = os.path.dirname(os.path.abspath(__file__))
 SECONDS = 0.5
 
 
-def write_wav(path):
-    frames = int(RATE * SECONDS)
-    # A sample pattern that is never silence, so its first and last bytes are plain to see.
-    pcm = b"".join(struct.pack("<h", 1000 + (i * 37) % 20000) for i in range(frames * CHANNELS))
-    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(pcm), b"WAVE", b"fmt ", 16, 1, CHANNELS,
-                         RATE, RATE * CHANNELS * BITS // 8, CHANNELS * BITS // 8, BITS, b"data", len(pcm))
+def pattern(i):
+    """Sample i of the sound: never silence, so its first and last samples are plain to see."""
+    return 1000 + (i * 37) % 20000
+
+
+def write_wav(path, rate, channels=2, bits=16):
+    frames = int(rate * SECONDS)
+    pcm = b"".join(struct.pack("<h", pattern(i)) for i in range(frames * channels))
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(pcm), b"WAVE", b"fmt ", 16, 1, channels,
+                         rate, rate * channels * bits // 8, channels * bits // 8, bits, b"data", len(pcm))
     with open(path, "wb") as f:
         f.write(header + pcm)
 
 
-def environment(driver, out):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
-    env["SDL_AUDIODRIVER"] = driver
+def environment(base, driver, out="/dev/null"):
+    env = {k: v for k, v in base.items() if not k.startswith("SDL_")}
+    if driver:
+        env["SDL_AUDIODRIVER"] = driver
     env["SDL_DISKAUDIOFILE"] = out
     return env
 
 
-def disk_run(plany, wav, fifo):
+class SoundServer:
+    """PipeWire, WirePlumber, pipewire-pulse and their session bus, by bench/sound_server.sh."""
+
+    def __init__(self, folder):
+        script = os.path.join(HERE, "sound_server.sh")
+        shell = ('source "$1"; start_sound_server "$2" || { stop_sound_server; exit 1; }; '
+                 'echo "pids ${sound_server_pids[*]}"; '
+                 'for v in XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS PULSE_SERVER; '
+                 'do echo "env $v=${!v}"; done')
+        out = subprocess.run(["bash", "-c", shell, "sound_server", script, folder], stdout=subprocess.PIPE,
+                             text=True)
+        if out.returncode != 0:
+            sys.exit("the sound server did not start")
+        self.pids, self.env = [], dict(os.environ)
+        for line in out.stdout.splitlines():
+            kind, _, rest = line.partition(" ")
+            if kind == "pids":
+                self.pids = [int(p) for p in rest.split()]
+            elif kind == "env":
+                name, _, value = rest.partition("=")
+                self.env[name] = value
+
+    def stop(self):
+        for pid in self.pids:
+            try:
+                os.kill(pid, 15)
+            except ProcessLookupError:
+                pass
+        for pid in self.pids:
+            for _ in range(100):
+                try:
+                    os.kill(pid, 0)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.02)
+            else:
+                os.kill(pid, 9)
+
+
+class Probe:
+    """sink_probe: the dates at which bursts of sound reached the sink."""
+
+    def __init__(self, path, env, latency):
+        self.proc = subprocess.Popen([path, str(latency)], env=env, stdout=subprocess.PIPE, text=True)
+        self.calibration = None
+        for line in self.proc.stdout:
+            if line.startswith("calibration"):
+                self.calibration = line.split()[1:]
+            if line.startswith("ready"):
+                break
+        else:
+            sys.exit("sink_probe did not start")
+        self.sounds = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            words = line.split()
+            if words and words[0] == "sound":
+                self.sounds.append((int(words[1]), int(words[2]), float(words[3]), float(words[4])))
+
+    def next_sound(self, count, timeout=5):
+        end = time.monotonic() + timeout
+        while len(self.sounds) <= count:
+            if time.monotonic() > end:
+                sys.exit("no sound reached the sink")
+            time.sleep(0.01)
+        return self.sounds[count]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def server_run(plany, wav, env, probe):
+    count = len(probe.sounds)
+    start = time.monotonic_ns()
+    proc = subprocess.Popen([plany, wav], env=env, stderr=subprocess.DEVNULL)
+    proc.wait()
+    end = time.monotonic_ns()
+    if proc.returncode != 0:
+        sys.exit(f"plany exited with {proc.returncode}")
+    first, last, first_value, last_value = probe.next_sound(count)
+    time.sleep(0.05)
+    # Which end of the sound went missing, if any: the pattern's first and last samples.
+    samples = int(48000 * SECONDS) * 2
+    lost_start = abs(first_value * 32768 - pattern(0)) > 0.5
+    lost_end = abs(last_value * 32768 - pattern(samples - 1)) > 0.5
+    return (first - start) / 1e6, (end - last) / 1e6, (last - first) / 1e6, lost_start, lost_end
+
+
+def disk_run(plany, wav, fifo, base):
     chunks = []  # (arrival time, bytes)
 
     def reader():
@@ -55,7 +166,7 @@ def disk_run(plany, wav, fifo):
     thread = threading.Thread(target=reader)
     thread.start()
     start = time.perf_counter()
-    proc = subprocess.Popen([plany, wav], env=environment("disk", fifo), stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([plany, wav], env=environment(base, "disk", fifo), stderr=subprocess.DEVNULL)
     proc.wait()
     end = time.perf_counter()
     thread.join()
@@ -67,42 +178,86 @@ def disk_run(plany, wav, fifo):
     return (loud[0] - start) * 1000, (end - loud[-1]) * 1000
 
 
-def dummy_run(plany, wav):
+def whole_run(command, env):
     start = time.perf_counter()
-    proc = subprocess.run([plany, wav], env=environment("dummy", "/dev/null"), stderr=subprocess.DEVNULL)
-    if proc.returncode != 0:
-        sys.exit(f"plany exited with {proc.returncode}")
-    return (time.perf_counter() - start - SECONDS) * 1000
+    subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return (time.perf_counter() - start) * 1000
 
 
 def show(name, values, target=None):
-    line = (f"{name:<42} median {statistics.median(values):6.1f} ms   "
-            f"min {min(values):6.1f}   max {max(values):6.1f}")
+    line = (f"  {name:<58} {min(values):6.1f} - {max(values):6.1f} ms, "
+            f"median {statistics.median(values):6.1f}")
     if target is not None:
-        line += f"   (target < {target} ms)"
+        line += f"   (target <= {target} ms)"
     print(line)
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def main():
     plany = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "./plany")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    probe_path = os.path.join(os.path.dirname(plany), "sink_probe")
     if not os.access(plany, os.X_OK):
         sys.exit(f"no player at {plany}")
-    with tempfile.TemporaryDirectory() as tmp:
-        wav = os.path.join(tmp, "bench.wav")
+    cores = len(os.sched_getaffinity(0))
+    print(f"plany, {SECONDS} s of 16-bit stereo sound, {runs} runs; {cores} cores usable "
+          f"(of {os.cpu_count()}), load average {load()}")
+    with tempfile.TemporaryDirectory(prefix="lettrino-player-bench.") as tmp:
+        wav48 = os.path.join(tmp, "48k.wav")
+        wav_disk = os.path.join(tmp, "disk.wav")
         fifo = os.path.join(tmp, "device.fifo")
-        write_wav(wav)
+        write_wav(wav48, 48000)
+        write_wav(wav_disk, 51200, channels=8)
         os.mkfifo(fifo)
-        starts, ends = [], []
-        for _ in range(runs):
-            s, e = disk_run(plany, wav, fifo)
-            starts.append(s)
-            ends.append(e)
-        dummies = [dummy_run(plany, wav) for _ in range(runs)]
-    print(f"plany, {SECONDS} s of {RATE} Hz {BITS}-bit {CHANNELS}-channel sound, {runs} runs")
-    show("spawn to first sample at the device (disk)", starts, 30)
-    show("last sample at the device to exit (disk)", ends, 50)
-    show("whole run less the sound (dummy)", dummies)
+
+        if os.access(probe_path, os.X_OK):
+            server = SoundServer(os.path.join(tmp, "server"))
+            try:
+                # The probe asks for the cycle the player asks for (256 samples at 48 kHz), so
+                # the graph runs as it would with the player alone.
+                probe = Probe(probe_path, server.env, 256)
+                try:
+                    offset, quantum, rate = probe.calibration
+                    print(f"PipeWire sound server, null sink; probe offset {int(offset) / 1e6:.3f} ms, "
+                          f"cycle {quantum} samples at {rate} Hz")
+                    for label, driver in (("the player's own choice (SDL's pulseaudio)", None),
+                                          ("SDL's pipewire driver", "pipewire")):
+                        env = environment(server.env, driver)
+                        results = [server_run(plany, wav48, env, probe) for _ in range(runs)]
+                        print(f" {label}:")
+                        show("spawn to first sample at the sink", [r[0] for r in results], 15)
+                        show("last sample at the sink to exit", [r[1] for r in results], 20)
+                        heard = [r[2] for r in results]
+                        show(f"sound heard at the sink ({SECONDS * 1000:.0f} ms long)", heard)
+                        cut = sum(1 for h in heard if h < SECONDS * 1000 - 0.1)
+                        gaps = sum(1 for h in heard if h > SECONDS * 1000 + 0.1)
+                        print(f"  runs with samples lost: {cut} (at the start {sum(r[3] for r in results)}, "
+                              f"at the end {sum(r[4] for r in results)}), with a gap: {gaps}")
+                finally:
+                    probe.stop()
+            finally:
+                server.stop()
+        else:
+            print(f"no {probe_path}: the sound server's figures need PipeWire's headers "
+                  f"(scripts/setup.sh --bench), then a rebuild")
+
+        base = dict(os.environ)
+        disk = [disk_run(plany, wav_disk, fifo, base) for _ in range(runs)]
+        print(" SDL's disk driver (51.2 kHz, 8 channels):")
+        show("spawn to first sample at the device", [d[0] for d in disk])
+        show("last sample at the device to exit", [d[1] for d in disk])
+        print(" SDL's dummy driver:")
+        show("whole run less the sound",
+             [whole_run([plany, wav48], environment(base, "dummy")) - SECONDS * 1000 for _ in range(runs)])
+        print(" start-up alone:")
+        show("plany with no file (SDL's libraries loaded, usage error)",
+             [whole_run([plany], base) for _ in range(runs)])
+        show("/bin/true", [whole_run(["/bin/true"], base) for _ in range(runs)])
+    print(f"load average afterwards {load()}")
 
 
 if __name__ == "__main__":

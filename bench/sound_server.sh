@@ -31,8 +31,18 @@ start_sound_server() {
   sound_server_pids+=($!)
   wait_for_socket "$XDG_RUNTIME_DIR/pulse/native" || { echo "sound server: pipewire-pulse did not start" >&2; return 1; }
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-  pactl load-module module-null-sink sink_name=bench_sink >/dev/null || return 1
-  pactl set-default-sink bench_sink || return 1
+  # Until WirePlumber has its defaults in place the pulse server refuses these ("Not
+  # supported"): a few tries.
+  retry pactl load-module module-null-sink sink_name=bench_sink >/dev/null || return 1
+  retry pactl set-default-sink bench_sink || return 1
+}
+
+retry() {
+  for _ in $(seq 50); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  "$@"
 }
 
 wait_for_socket() {

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lettrino needs (Debian 12), then configures and builds.
-# Usage: scripts/setup.sh [BUILD_DIR]   (default: build). Safe to run again.
+# Usage: scripts/setup.sh [--bench] [BUILD_DIR]   (default: build). Safe to run again.
+# --bench also installs the private sound server that the player's benchmarks and its
+# sound-server test use (the test is skipped without it).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+bench=0
+if [ "${1:-}" = --bench ]; then
+  bench=1
+  shift
+fi
 build=${1:-$here/build}
 
 packages=(
@@ -28,6 +35,12 @@ packages=(
   chromium chromium-driver                 # the web site's tests and benchmark in a real browser
   python3-selenium python3-pil             #   driving it, and reading its canvas
 )
+bench_packages=(
+  pipewire pipewire-pulse wireplumber dbus # a private sound server with a null sink
+  pulseaudio-utils                         # pactl and parec for its set-up and recordings
+  libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
+)
+if ((bench)); then packages+=("${bench_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
-// plany: plays one WAV file on the default audio device and exits once its last sample has
-// been played out. Every failure is one line on stderr and a non-zero status, at once.
+// plany: plays one WAV file on the default audio device and exits once its last sample is
+// with the device. Every failure is one line on stderr and a non-zero status, at once.
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,29 +161,133 @@ int read_file(const char* name, std::vector<Uint8>* bytes) {
   return 0;
 }
 
-// A device buffer of 10 to 20 ms. Closing the device waits for two buffers to drain, so
-// this sets how late the player ends after its last sample; shorter would risk underruns.
+// A device buffer of 5 to 10 ms. On a sound server it sets the server's cycle while we play
+// (PipeWire runs its graph at the smallest buffer its streams ask for), and SDL's close waits
+// two of them, so it bounds how long the first samples wait and how late the player ends.
 Uint16 buffer_samples(int freq) {
-  Uint16 samples = 128;
-  while (samples < 4096 && samples * 100 < freq) samples *= 2;
+  Uint16 samples = 64;
+  while (samples < 4096 && samples * 200 < freq) samples *= 2;
   return samples;
+}
+
+// SDL's file and silent drivers pace themselves by whole milliseconds a buffer (5.8 ms of
+// sound take 5 ms), so with them the player waits out the sound's length itself.
+bool paced_by_sdl(const char* driver) {
+  return driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool is_socket(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The audio driver to ask SDL for first, or null for SDL's own order. SDL tries PulseAudio
+// first, which PipeWire desktops also serve (pipewire-pulse); measured there, SDL's PipeWire
+// driver started no sooner and, running our buffers from an ordinary thread, left gaps in
+// the sound on a loaded machine, where the pulse server's buffer did not. So SDL's order
+// stays, except where PipeWire runs without a pulse server: there SDL would try ALSA before
+// PipeWire. A driver the user names in SDL_AUDIODRIVER always wins.
+const char* preferred_driver() {
+  if (std::getenv("SDL_AUDIODRIVER")) return nullptr;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime && *runtime ? std::string(runtime) + "/" : std::string();
+  const char* pulse = std::getenv("PULSE_SERVER");
+  if ((pulse && *pulse) || (!folder.empty() && is_socket(folder + "pulse/native"))) return nullptr;
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  if (!remote || !*remote) remote = "pipewire-0";
+  if (remote[0] == '/' ? is_socket(remote) : !folder.empty() && is_socket(folder + remote)) return "pipewire";
+  return nullptr;
+}
+
+bool start_audio() {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, preferred_driver());
+  if (SDL_Init(SDL_INIT_AUDIO) == 0) return true;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // PipeWire's driver failed: SDL's own order
+  return SDL_Init(SDL_INIT_AUDIO) == 0;
+}
+
+// What the device plays, handed over buffer by buffer from SDL's audio thread.
+struct playback {
+  const Uint8* pcm = nullptr;
+  Uint32 length = 0, at = 0;
+  Uint8 silence = 0;
+  Uint32 last_bytes = 0;     // of the sound in the buffer that held its last sample
+  Uint64 first_request = 0;  // SDL_GetTicks64() at the device's first request
+  int requests_after = 1;    // device requests after the last sample's until it is with the device
+  SDL_sem* done = nullptr;   // posted once every sample is with the device
+  bool posted = false;
+};
+
+// The device asks for its next buffer once it has taken the previous one, so on PipeWire the
+// first request after the one that held the last sample means the whole sound is with the
+// device (taken by the graph for the cycle now running), and the player can go. SDL's file
+// and silent drivers have it once it is handed over; a PulseAudio server keeps a buffer of
+// its own beyond it: there it is the third request.
+void fill(void* userdata, Uint8* out, int size) {
+  playback* p = static_cast<playback*>(userdata);
+  const Uint32 wanted = static_cast<Uint32>(size);
+  if (!p->first_request) p->first_request = SDL_GetTicks64();
+  const Uint32 n = SDL_min(wanted, p->length - p->at);
+  if (n) std::memcpy(out, p->pcm + p->at, n);
+  std::memset(out + n, p->silence, wanted - n);
+  p->at += n;
+  if (n) p->last_bytes = n;
+  if (p->at >= p->length && !p->posted && p->requests_after-- == 0) {
+    p->posted = true;
+    SDL_SemPost(p->done);
+  }
+}
+
+// The sound in the device's own format, so that every request of the device is one of its
+// buffers (SDL converting on the way would batch requests and blur when the end is played).
+// A converted sound is SDL_malloc'ed, the loader's own is left as it was.
+bool convert(const SDL_AudioSpec& from, const SDL_AudioSpec& to, Uint8** pcm, Uint32* length,
+             bool* converted) {
+  *converted = false;
+  if (from.format == to.format && from.channels == to.channels && from.freq == to.freq) return true;
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(from.format, from.channels, from.freq, to.format, to.channels, to.freq);
+  if (!stream) return false;
+  bool ok =
+      SDL_AudioStreamPut(stream, *pcm, static_cast<int>(*length)) == 0 && SDL_AudioStreamFlush(stream) == 0;
+  const int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
+  Uint8* out = ok ? static_cast<Uint8*>(SDL_malloc(SDL_max(available, 1))) : nullptr;
+  ok = out && SDL_AudioStreamGet(stream, out, available) == available;
+  SDL_FreeAudioStream(stream);
+  if (!ok) {
+    SDL_free(out);
+    return false;
+  }
+  SDL_FreeWAV(*pcm);
+  *pcm = out;
+  *length = static_cast<Uint32>(available);
+  *converted = true;
+  return true;
+}
+
+void release(Uint8* pcm, bool converted) {
+  if (converted)
+    SDL_free(pcm);
+  else
+    SDL_FreeWAV(pcm);
 }
 
 int play(const char* name) {
   std::vector<Uint8> file;
   if (int status = read_file(name, &file)) return status;
 
-  SDL_AudioSpec audio_format;
+  SDL_AudioSpec file_format;
   Uint8* pcm = nullptr;
   Uint32 pcm_len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &audio_format, &pcm, &pcm_len))
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &file_format, &pcm, &pcm_len))
     return fail(kNotWav, "not a playable WAV file", name, SDL_GetError());
   file.clear();
   file.shrink_to_fit();
   // The decoded length is the one that plays: a compressed file's sample size may lie.
-  const unsigned sample_bytes = SDL_AUDIO_BITSIZE(audio_format.format) / 8;
-  if (seconds_of(pcm_len, audio_format.channels, sample_bytes * 8, audio_format.freq) > kMaxSeconds) {
+  const unsigned sample_bytes = SDL_AUDIO_BITSIZE(file_format.format) / 8;
+  const double seconds = seconds_of(pcm_len, file_format.channels, sample_bytes * 8, file_format.freq);
+  if (seconds > kMaxSeconds) {
     SDL_FreeWAV(pcm);
     return fail(kNotWav, "not a playable WAV file", name, "the sound is longer than 20 s");
   }
@@ -190,52 +295,77 @@ int play(const char* name) {
   // Without this SDL turns SIGTERM into a quit event that nobody reads, and the program that
   // started us could not stop us.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Opened with the file's own format and no allowed changes: SDL converts to whatever the
-  // hardware takes, so any rate, width and channel count plays as stored.
-  audio_format.samples = buffer_samples(audio_format.freq);
-  audio_format.callback = nullptr;
-  audio_format.userdata = nullptr;
+  // Asked for in the file's own format; a device that takes another gets the sound converted
+  // here before it starts. SDL's file and silent drivers take every format as it is.
+  playback p;
+  SDL_AudioSpec wanted = file_format, device_format;
+  wanted.callback = fill;
+  wanted.userdata = &p;
   SDL_AudioDeviceID device = 0;
   bool started;
   {
     QuietStderr quiet;
-    started = SDL_Init(SDL_INIT_AUDIO) == 0;
-    if (started) device = SDL_OpenAudioDevice(nullptr, 0, &audio_format, nullptr, 0);
+    started = start_audio();
+    const bool paced = started && paced_by_sdl(SDL_GetCurrentAudioDriver());
+    wanted.samples = buffer_samples(file_format.freq);
+    if (started)
+      device =
+          SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format, paced ? 0 : SDL_AUDIO_ALLOW_ANY_CHANGE);
   }
-  if (!started) {
-    SDL_FreeWAV(pcm);
-    return fail(kNoAudio, "no audio device", nullptr, SDL_GetError());
-  }
-  if (device == 0) {
+  if (!started || device == 0) {
+    std::string why = SDL_GetError();
     SDL_FreeWAV(pcm);
     SDL_Quit();
-    return fail(kNoAudio, "no audio device", nullptr, SDL_GetError());
+    return fail(kNoAudio, "no audio device", nullptr, why.c_str());
   }
-  if (pcm_len > 0 && SDL_QueueAudio(device, pcm, pcm_len) != 0) {
-    SDL_FreeWAV(pcm);
+  bool converted = false;
+  if (!convert(file_format, device_format, &pcm, &pcm_len, &converted)) {
+    std::string why = SDL_GetError();
     SDL_CloseAudioDevice(device);
+    SDL_FreeWAV(pcm);
     SDL_Quit();
-    return fail(kNoAudio, "cannot queue the sound", name, SDL_GetError());
+    return fail(kNoAudio, "cannot convert the sound for the device", name, why.c_str());
   }
-  SDL_FreeWAV(pcm);
+  p.pcm = pcm;
+  p.length = pcm_len;
+  p.silence = device_format.silence;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (paced_by_sdl(driver))
+    p.requests_after = 0;
+  else if (!driver || std::strcmp(driver, "pipewire") != 0)
+    p.requests_after = 3;
+  p.done = SDL_CreateSemaphore(0);
+  if (!p.done) {
+    SDL_CloseAudioDevice(device);
+    release(pcm, converted);
+    SDL_Quit();
+    return fail(kNoAudio, "cannot start playing", name, SDL_GetError());
+  }
   SDL_PauseAudioDevice(device, 0);
-
-  // Poll the queue, sleeping for about half of what is left, so a long sound costs few
-  // wake-ups and the end is still seen within a millisecond or two.
-  const double bytes_per_ms =
-      audio_format.freq * audio_format.channels * (SDL_AUDIO_BITSIZE(audio_format.format) / 8) / 1000.0;
-  for (;;) {
-    Uint32 queued = SDL_GetQueuedAudioSize(device);
-    if (queued == 0) break;
-    Uint32 left_ms = bytes_per_ms > 0 ? static_cast<Uint32>(queued / bytes_per_ms) : 1;
-    SDL_Delay(SDL_clamp(left_ms / 2, 1u, 50u));
+  // Blocks until the last buffer is with the device. A device that stops asking for sound
+  // (its server gone) would hold us for ever: after the sound's length and two seconds more
+  // the player gives up.
+  const Uint32 limit_ms = static_cast<Uint32>(seconds * 1000) + 2000;
+  const bool played = SDL_SemWaitTimeout(p.done, limit_ms) == 0;
+  // SDL's file and silent drivers may have run ahead of the clock: the sound's length is
+  // waited out from their first request.
+  if (played && paced_by_sdl(driver)) {
+    const Uint64 end = p.first_request + static_cast<Uint64>(seconds * 1000);
+    const Uint64 now = SDL_GetTicks64();
+    if (end > now) SDL_Delay(static_cast<Uint32>(end - now));
   }
-  // An empty queue means the last chunk went into the device buffer, not that it was heard.
-  // Closing plays it out: SDL's audio thread, told to stop, waits two buffer lengths for the
-  // device to drain before the device is closed, so no wait of our own is added here.
+  // When another stream asks PipeWire for a shorter cycle, the graph takes our buffer over
+  // several cycles, the last of them up to the buffer's length after it asked for the next.
+  if (played && driver && std::strcmp(driver, "pipewire") == 0) {
+    const double bytes_per_ms =
+        device_format.freq * device_format.channels * (SDL_AUDIO_BITSIZE(device_format.format) / 8) / 1000.0;
+    SDL_Delay(static_cast<Uint32>(p.last_bytes / bytes_per_ms) + 1);
+  }
   SDL_CloseAudioDevice(device);
+  SDL_DestroySemaphore(p.done);
+  release(pcm, converted);
   SDL_Quit();
-  return 0;
+  return played ? 0 : fail(kNoAudio, "the audio device stopped playing", name, nullptr);
 }
 
 }  // namespace
