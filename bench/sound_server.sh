@@ -13,7 +13,7 @@ sound_server_pids=()
 start_sound_server() {
   local dir=$1 bus_pid bus_address
   for p in pipewire wireplumber pipewire-pulse dbus-daemon pactl; do
-    command -v "$p" >/dev/null || { echo "sound server: $p is missing (scripts/setup.sh --bench installs it)" >&2; return 1; }
+    command -v "$p" >/dev/null || { echo "sound server: $p is missing (scripts/setup.sh installs it)" >&2; return 1; }
   done
   mkdir -p "$dir/runtime" "$dir/config" "$dir/state"
   chmod 700 "$dir/runtime"

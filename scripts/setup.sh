@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lettrino needs (Debian 12), then configures and builds.
 # Usage: scripts/setup.sh [--bench] [BUILD_DIR]   (default: build). Safe to run again.
-# --bench also installs the private sound server that the player's benchmarks and its
-# sound-server test use (the test is skipped without it).
+# --bench also installs what the player's benchmark needs to date sounds at the sink.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,10 +33,10 @@ packages=(
   emscripten                               # the web site (scripts/build-web.sh)
   chromium chromium-driver                 # the web site's tests and benchmark in a real browser
   python3-selenium python3-pil             #   driving it, and reading its canvas
+  pipewire pipewire-pulse wireplumber dbus # a private sound server with a null sink, for the
+  pulseaudio-utils                         #   player's test and benchmarks (pactl, parec)
 )
 bench_packages=(
-  pipewire pipewire-pulse wireplumber dbus # a private sound server with a null sink
-  pulseaudio-utils                         # pactl and parec for its set-up and recordings
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
 )
 if ((bench)); then packages+=("${bench_packages[@]}"); fi

@@ -3,7 +3,7 @@
 # playing into a null sink, recorded from the sink's monitor. Every sample of the sound must
 # reach the sink, in one run with no gap, on the driver the player picks itself (SDL's
 # PulseAudio driver, served by pipewire-pulse). Skipped (77) when the sound server's
-# programs are missing (scripts/setup.sh --bench installs them).
+# programs are missing (scripts/setup.sh installs them).
 # Usage: tests/plany/sound_server_test.sh PLANY
 set -euo pipefail
 plany=$1
