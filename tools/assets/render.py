@@ -47,7 +47,6 @@ EMOJI = [
     ("elefant", "\U0001F418", False),
     ("fish", "\U0001F41F", False),
     ("house", "\U0001F3E0", False),
-    ("insect", "\U0001F41D", True),
     ("kite", "\U0001FA81", False),
     ("ladybug", "\U0001F41E", True),
     ("moon", "\U0001F319", False),
@@ -59,7 +58,6 @@ EMOJI = [
     ("turtle", "\U0001F422", False),
     ("umbrella", "\u2602\uFE0F", False),
     ("whale", "\U0001F433", False),
-    ("yarn", "\U0001F9F6", False),
     ("zebra", "\U0001F993", True),
 ]
 
@@ -172,27 +170,48 @@ def quarter():
 
 def jack_in_the_box():
     c = Canvas()
-    # The box, its open lid to the left, a crank on the right.
-    c.rect((44, 118, 156, 196), RED, outline=YELLOW, width=4)
-    c.polygon([(86, 108), (118, 108), (126, 150), (78, 150)], YELLOW)
-    c.polygon([(44, 118), (4, 70), (14, 62), (54, 110)], RED)  # the lid, swung open
-    c.line([(44, 118), (4, 70), (14, 62), (54, 110)], YELLOW, 3)
-    c.line([(156, 150), (176, 150), (176, 132)], LIGHT_GREY, 5)
-    c.ellipse((170, 124, 184, 138), LIGHT_GREY)
-    # The spring.
-    pts = [(100 + (16 if k % 2 else -16), 116 - 8 * k) for k in range(8)]
+    # The box seen from the front and a little from above: front face, right side and the
+    # open top, whose dark inside the spring comes out of.
+    front = (84, 122, 164, 196)
+    top = [(84, 122), (164, 122), (180, 106), (100, 106)]
+    side = [(164, 122), (180, 106), (180, 180), (164, 196)]
+    c.polygon(side, RED)
+    c.line(side + [side[0]], YELLOW, 3)
+    c.rect(front, RED, outline=YELLOW, width=3)
+    c.polygon(top, BLACK)
+    c.line(top + [top[0]], YELLOW, 3)
+    # A star on the front, so the face reads as the toy's painted side.
+    star = [(124 + (18 if k % 2 == 0 else 8) * math.sin(k * math.pi / 5),
+             160 - (18 if k % 2 == 0 else 8) * math.cos(k * math.pi / 5)) for k in range(10)]
+    c.polygon(star, YELLOW)
+    # The lid, the same size as the top and hinged on its left edge, swung open to the left:
+    # its outside face with the same yellow edge as the box, and its thickness below it.
+    hinge_front, hinge_back = (84, 122), (100, 106)
+    out = (-70, -38)  # where the lid's free edge is, seen from the hinge
+    lid = [hinge_front, hinge_back, (hinge_back[0] + out[0], hinge_back[1] + out[1]),
+           (hinge_front[0] + out[0], hinge_front[1] + out[1])]
+    edge = [lid[0], lid[3], (lid[3][0], lid[3][1] + 7), (lid[0][0], lid[0][1] + 7)]
+    c.polygon(edge, YELLOW)
+    c.polygon(lid, RED)
+    c.line(lid + [lid[0]], YELLOW, 3)
+    # The crank on the right side.
+    c.line([(180, 150), (192, 150), (192, 134)], LIGHT_GREY, 4)
+    c.ellipse((187, 126, 197, 136), LIGHT_GREY)
+    # The spring, from the box's opening up to the clown.
+    pts = [(134 + (14 if k % 2 else -14) * (0 < k < 7), 114 - 8 * k) for k in range(8)]
     c.line(pts, LIGHT_GREY, 5)
-    # The clown's head: face, hair, hat, eyes, nose, smile.
-    c.ellipse((54, 20, 146, 70), LIGHT_CYAN)  # collar
-    c.ellipse((64, 24, 136, 92), (255, 220, 170))
-    c.ellipse((54, 34, 76, 60), LIGHT_GREEN)
-    c.ellipse((124, 34, 146, 60), LIGHT_GREEN)
-    c.polygon([(70, 30), (130, 30), (100, 0)], LIGHT_MAGENTA)
-    c.ellipse((94, -6, 106, 6), YELLOW)
-    c.ellipse((82, 44, 92, 56), BLACK)
-    c.ellipse((108, 44, 118, 56), BLACK)
-    c.ellipse((92, 54, 108, 70), RED)
-    c.d.arc(c.s((80, 56, 120, 86)), 20, 160, fill=RED, width=4 * SS)
+    # The clown: ruff, white face, green hair, pointed hat, eyes, nose and smile.
+    x = 140
+    c.ellipse((x - 44, 50, x + 44, 80), LIGHT_CYAN)
+    c.ellipse((x - 32, 16, x + 32, 74), WHITE)
+    c.ellipse((x - 44, 26, x - 24, 50), LIGHT_GREEN)
+    c.ellipse((x + 24, 26, x + 44, 50), LIGHT_GREEN)
+    c.polygon([(x - 26, 22), (x + 26, 22), (x, -4)], LIGHT_MAGENTA)
+    c.ellipse((x - 6, -8, x + 6, 4), YELLOW)
+    c.ellipse((x - 16, 34, x - 6, 46), BLACK)
+    c.ellipse((x + 6, 34, x + 16, 46), BLACK)
+    c.ellipse((x - 7, 44, x + 7, 58), RED)
+    c.d.arc(c.s((x - 18, 44, x + 18, 68)), 20, 160, fill=RED, width=3 * SS)
     return c.done()
 
 
@@ -236,13 +255,49 @@ def vacuum_cleaner():
     for x, y in bezier((100, 118), (78, 4), (132, 40), 10)[1:-1]:  # ribs
         c.ellipse((x - 6, y - 6, x + 6, y + 6), None, outline=BLUE, width=1)
     # The canister: body, lid, handle, wheels.
+    # Only palette colours: the body light red, the domed lid on its top red with a white
+    # rim, so the lid reads as a part of its own.
     c.ellipse((6, 104, 126, 186), LIGHT_RED, outline=RED, width=3)
-    c.ellipse((24, 112, 96, 146), (255, 170, 170))
-    c.rect((36, 92, 80, 104), LIGHT_GREY, outline=WHITE, width=1, radius=5)
+    c.d.chord(c.s((22, 102, 104, 150)), 180, 360, fill=RED, outline=WHITE, width=2 * SS)
+    c.rect((42, 94, 84, 106), LIGHT_GREY, outline=WHITE, width=1, radius=5)
     for x in (26, 92):
         c.ellipse((x - 14, 168, x + 14, 196), DARK_GREY, outline=LIGHT_GREY, width=3)
         c.ellipse((x - 5, 177, x + 5, 187), LIGHT_GREY)
     return c.done()
+
+
+def insects():
+    """Four different insects together, so that no single insect's own name (a bee would
+    be "bee", the name of B) is what the picture teaches."""
+    parts = [emoji(t, True) for t in ("\U0001F41C", "\U0001F98B", "\U0001FAB2", "\U0001F997")]
+    cell = max(max(p.width, p.height) for p in parts)
+    out = Image.new("RGBA", (2 * cell, 2 * cell), (0, 0, 0, 0))
+    for k, p in enumerate(parts):
+        x, y = (k % 2) * cell + (cell - p.width) // 2, (k // 2) * cell + (cell - p.height) // 2
+        out.alpha_composite(p, (x, y))
+    return out
+
+
+def knitting():
+    """The ball of yarn with two knitting needles stuck in it, so that it reads as yarn and
+    not as a ball (B's word)."""
+    ball = emoji("\U0001F9F6", False)
+    k = 4  # drawn at four times the size for smooth needles
+    w, h = ball.width + 60, ball.height + 40
+    im = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    im.alpha_composite(ball.resize((ball.width * k, ball.height * k), Image.LANCZOS), (30 * k, 40 * k))
+    d = ImageDraw.Draw(im)
+    cx, cy = 30 + ball.width / 2, 40 + ball.height / 2
+    for dx in (-1, 1):
+        tip = (cx + dx * 10, cy + 4)
+        end = (cx + dx * (ball.width / 2 + 22), cy - ball.height / 2 - 30)
+        pts = [(tip[0] * k, tip[1] * k), (end[0] * k, end[1] * k)]
+        d.line(pts, fill=DARK_GREY + (255,), width=9 * k // 2)
+        d.line(pts, fill=LIGHT_GREY + (255,), width=5 * k // 2)
+        r = 6 * k
+        d.ellipse((end[0] * k - r, end[1] * k - r, end[0] * k + r, end[1] * k + r),
+                  fill=YELLOW + (255,), outline=BROWN + (255,), width=k)
+    return im.resize((w, h), Image.LANCZOS)
 
 
 DRAWN = [
@@ -267,6 +322,9 @@ def main():
         emoji(text, outline).save(os.path.join(out, "pictures", name + ".png"))
     for name, draw in DRAWN:
         draw().save(os.path.join(out, "pictures", name + ".png"))
+    # Composed from emoji: dithered like the other emoji pictures.
+    insects().save(os.path.join(out, "pictures", "insect.png"))
+    knitting().save(os.path.join(out, "pictures", "yarn.png"))
 
 
 if __name__ == "__main__":

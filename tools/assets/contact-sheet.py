@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Draws a contact sheet of a letter set: each letter's icon, picture and word, as the files
+are stored (16 colours, at their own size), so anyone can look at the whole set at once.
+
+Usage: contact-sheet.py SET_DIR OUT.png [OTHER_SET_DIR ...]
+Words that another set says differently are shown under the first set's word.
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+COLUMNS = 7
+CELL_W, CELL_H = 216, 262
+PICTURE = 200
+
+
+def letters(set_dir):
+    """[(letter, icon file, picture file, word)] from the set's manifest."""
+    rows = []
+    with open(os.path.join(set_dir, "manifest.tsv"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "letter":
+                rows.append((fields[1], fields[2], fields[5], fields[7]))
+    return rows
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: contact-sheet.py SET_DIR OUT.png [OTHER_SET_DIR ...]")
+    set_dir, out = sys.argv[1], sys.argv[2]
+    others = [(os.path.basename(os.path.normpath(d)), dict((r[0], r[3]) for r in letters(d)))
+              for d in sys.argv[3:]]
+    rows = letters(set_dir)
+    font = ImageFont.truetype(FONT, 15)
+    lines = (len(rows) + COLUMNS - 1) // COLUMNS
+    sheet = Image.new("RGB", (COLUMNS * CELL_W, lines * CELL_H), (40, 40, 40))
+    d = ImageDraw.Draw(sheet)
+    for k, (letter, icon, picture, word) in enumerate(rows):
+        x, y = (k % COLUMNS) * CELL_W + 8, (k // COLUMNS) * CELL_H + 8
+        d.rectangle((x, y, x + PICTURE - 1, y + PICTURE - 1), fill=(0, 0, 0))
+        pic = Image.open(os.path.join(set_dir, picture)).convert("RGB")
+        sheet.paste(pic, (x + (PICTURE - pic.width) // 2, y + (PICTURE - pic.height) // 2))
+        ico = Image.open(os.path.join(set_dir, icon)).convert("RGBA")
+        sheet.paste(ico, (x, y + PICTURE + 6), ico)
+        d.text((x + 40, y + PICTURE + 4), f"{picture}", font=font, fill=(200, 200, 200))
+        label = word
+        for name, words in others:
+            if words.get(letter, word) != word:
+                label += f"  ({name}: {words[letter]})"
+        d.text((x + 40, y + PICTURE + 22), label, font=font, fill=(255, 255, 255))
+    sheet.save(out, optimize=True)
+
+
+if __name__ == "__main__":
+    main()
