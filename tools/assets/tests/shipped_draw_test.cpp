@@ -15,8 +15,11 @@
 
 namespace {
 
-std::string shipped(const std::string& name) {
-  return std::string(SHIPPED_ASSETS) + "/" + name;
+// SHIPPED_ASSETS is the en-US folder; the other sets lie beside it.
+const char* const sets[] = {"en-US", "en-GB"};
+
+std::string shipped(const std::string& set, const std::string& name) {
+  return std::string(SHIPPED_ASSETS) + "/../" + set + "/" + name;
 }
 
 void open_screen() {
@@ -45,28 +48,31 @@ void expect_drawn_at(const std::string& name, const std::vector<uint8_t>& indice
 }
 
 TEST(ShippedDraw, EveryLessonIconAndPictureDrawsAsStoredWhereTheLessonPutsIt) {
-  for (const lesson_row& row : lesson_table) {
-    open_screen();
-    std::string icon_path = shipped(row.icon_file);
-    ico_icon icon = parse_ico(read_bytes(icon_path));
-    ASSERT_TRUE(icon.valid) << row.icon_file;
-    image_name = icon_path.c_str();
-    icon_x = 100;
-    icon_y = 200;
-    show_icon();
-    expect_drawn_at(row.icon_file, icon.indices, 32, 32, 100, 202);
+  for (const char* set : sets) {
+    for (const lesson_row& row : lesson_table) {
+      SCOPED_TRACE(set);
+      open_screen();
+      std::string icon_path = shipped(set, row.icon_file);
+      ico_icon icon = parse_ico(read_bytes(icon_path));
+      ASSERT_TRUE(icon.valid) << row.icon_file;
+      image_name = icon_path.c_str();
+      icon_x = 100;
+      icon_y = 200;
+      show_icon();
+      expect_drawn_at(row.icon_file, icon.indices, 32, 32, 100, 202);
 
-    open_screen();
-    std::string picture_path = shipped(row.picture_file);
-    bmp_picture picture = parse_bmp(read_bytes(picture_path));
-    ASSERT_TRUE(picture.valid) << row.picture_file;
-    image_name = picture_path.c_str();
-    picture_x = 200;
-    picture_y = 100;
-    show_picture();
-    // Inside the ring's free middle: columns 200 to 399, rows 99 to 300.
-    ASSERT_LE(99 + picture.height - 1, 300) << row.picture_file;
-    expect_drawn_at(row.picture_file, picture.indices, picture.width, picture.height, 200, 99);
+      open_screen();
+      std::string picture_path = shipped(set, row.picture_file);
+      bmp_picture picture = parse_bmp(read_bytes(picture_path));
+      ASSERT_TRUE(picture.valid) << row.picture_file;
+      image_name = picture_path.c_str();
+      picture_x = 200;
+      picture_y = 100;
+      show_picture();
+      // Inside the ring's free middle: columns 200 to 399, rows 99 to 300.
+      ASSERT_LE(99 + picture.height - 1, 300) << row.picture_file;
+      expect_drawn_at(row.picture_file, picture.indices, picture.width, picture.height, 200, 99);
+    }
   }
 }
 

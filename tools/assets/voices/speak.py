@@ -1,0 +1,149 @@
+"""Speaks every sound of a letter set with its Piper voice, then trims, levels and writes it.
+
+usage: speak.py SET OUTDIR [--voice NAME] [--manifest DIR]
+The texts are the manifest's (assets/SET/manifest.tsv), except where SETS below gives the
+synthesiser another spelling of the same speech. Each sound's seed is read from
+SET.VOICE.seeds.tsv beside this file.
+"""
+import argparse
+import os
+import sys
+
+import onnxruntime
+from piper import PiperVoice, SynthesisConfig
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import manifest  # noqa: E402
+import sound  # noqa: E402
+import voices  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.join(HERE, "..", "..", "..", "assets")
+
+# Per set: the voice; how much slower than the voice's own pace (slower is clearer for small
+# children, and keeps every sound above the 0.4 s that a loudness measurement needs); the
+# carrier phrase each text is spoken in; and texts for the synthesiser where the manifest's
+# spelling would be read otherwise. A letter is given to the synthesiser as the capital
+# letter, which its phonemiser reads as the letter's name.
+SETS = {
+    "en-US": {"voice": "en_US-ljspeech-medium", "length_scale": 1.2, "carrier": ("And now: ", "."),
+              "spoken": {"z1.wav": "zee"}},
+    "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
+              "spoken": {}},
+}
+
+# The voice adds random noise to its pitch and timing, which makes it sound natural. The
+# noise comes from onnxruntime's generator, seeded before each session is made, so each
+# sound's seed (SET.VOICE.seeds.tsv, chosen by choose.py) gives the same samples every run.
+DEFAULT_SEED = 1
+PUNCTUATION = set(",.:;!?")
+SHORTEST = 0.42  # seconds, trimmed: a loudness needs one 0.4 s block
+SLOWER = 0.1  # length scale added for a sound that comes out shorter than that
+
+
+def spoken_in_carrier(voice, text, carrier, syn):
+    """The samples of text said inside the carrier phrase. The voice says a lone short word
+    badly (its training speech is whole sentences), so the text is spoken after a lead-in and
+    cut out at the phoneme boundary where the lead-in's punctuation ends."""
+    prefix, suffix = carrier
+    prefix = prefix.format(w=text)
+    chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
+    if len(chunks) != 1 or not chunks[0].phoneme_alignments:
+        raise ValueError("no phoneme alignment from the voice")
+    chunk = chunks[0]
+    marks = sum(ch in PUNCTUATION for ch in prefix)
+    pos, start, seen = 0, None, 0
+    for a in chunk.phoneme_alignments:
+        pos += int(a.num_samples)
+        if a.phoneme in PUNCTUATION:
+            seen += 1
+        if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
+            start = pos - int(a.num_samples)
+    if start is None:
+        raise ValueError("text not found in the carrier's alignment")
+    return chunk.audio_float_array[start:]
+
+
+class SeededVoice:
+    """The voice, patched once to report its phoneme alignment; each seed gets a fresh
+    onnxruntime session made after seeding, so its noise is the seed's."""
+
+    def __init__(self, model):
+        import onnx
+        from piper.patch_voice_with_alignment import add_alignment_output
+
+        self.voice = PiperVoice.load(model)
+        graph = onnx.load(model)
+        add_alignment_output(graph)
+        self.patched = graph.SerializeToString()
+        self.rate = self.voice.config.sample_rate
+
+    def seeded(self, seed):
+        onnxruntime.set_seed(seed)
+        self.voice.session = onnxruntime.InferenceSession(self.patched, providers=["CPUExecutionProvider"])
+        return self.voice
+
+
+def make(voice, text, cfg, seed):
+    """(The finished sound of text: spoken, trimmed and levelled, slower where needed; rate)."""
+    length_scale = cfg["length_scale"]
+    rate = voice.rate
+    while True:
+        seeded = voice.seeded(seed)
+        syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False)
+        y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn), rate)
+        if len(y) >= SHORTEST * rate or length_scale > 2:
+            return sound.level(y, rate), rate
+        length_scale = round(length_scale + SLOWER, 2)
+
+
+def spoken(cfg, file, text, letter):
+    """What the synthesiser is given for a sound of the manifest."""
+    return cfg["spoken"].get(file, letter.upper() if letter else text)
+
+
+def seeds_path(set_name, voice_name):
+    return os.path.join(HERE, f"{set_name}.{voice_name}.seeds.tsv")
+
+
+def read_seeds(set_name, voice_name):
+    """{file: seed} chosen for the set's voice; sounds not listed use DEFAULT_SEED."""
+    seeds = {}
+    path = seeds_path(set_name, voice_name)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.strip() and not line.startswith("#"):
+                    file, seed = line.split("\t")[:2]
+                    seeds[file] = int(seed)
+    return seeds
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("set")
+    ap.add_argument("outdir")
+    ap.add_argument("--voice", help="another voice than the set's, to compare voices")
+    ap.add_argument("--manifest", help="folder of the manifest.tsv (default assets/SET)")
+    args = ap.parse_args()
+    cfg = SETS[args.set]
+    name = args.voice or cfg["voice"]
+    voice = SeededVoice(voices.fetch(name))
+    seeds = read_seeds(args.set, name)
+    os.makedirs(args.outdir, exist_ok=True)
+    failed = 0
+    for file, text, letter in manifest.sounds(args.manifest or os.path.join(ASSETS, args.set)):
+        said = spoken(cfg, file, text, letter)
+        try:
+            y, rate = make(voice, said, cfg, seeds.get(file, DEFAULT_SEED))
+        except ValueError as e:
+            print(f"speak.py: {file} ({said!r}): {e}", file=sys.stderr)
+            failed += 1
+            continue
+        sound.write_wav(os.path.join(args.outdir, file), sound.to_pcm16(y), rate)
+    if failed:
+        sys.exit(f"speak.py: {failed} sounds not written")
+
+
+if __name__ == "__main__":
+    main()
