@@ -12,7 +12,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 COLUMNS = 7
-CELL_W, CELL_H = 216, 262
+CELL_W, CELL_H = 216, 280
 PICTURE = 200
 
 
@@ -46,11 +46,10 @@ def main():
         ico = Image.open(os.path.join(set_dir, icon)).convert("RGBA")
         sheet.paste(ico, (x, y + PICTURE + 6), ico)
         d.text((x + 40, y + PICTURE + 4), f"{picture}", font=font, fill=(200, 200, 200))
-        label = word
+        d.text((x + 40, y + PICTURE + 22), word, font=font, fill=(255, 255, 255))
         for name, words in others:
             if words.get(letter, word) != word:
-                label += f"  ({name}: {words[letter]})"
-        d.text((x + 40, y + PICTURE + 22), label, font=font, fill=(255, 255, 255))
+                d.text((x + 40, y + PICTURE + 40), f"{name}: {words[letter]}", font=font, fill=(255, 255, 85))
     sheet.save(out, optimize=True)
 
 

@@ -36,9 +36,15 @@ def main():
     ap.add_argument("--only", nargs="+", help="choose these files again, keep the others' seeds")
     ap.add_argument("--from-seed", type=int, default=1)
     ap.add_argument("--said", help="with one --only file: try this text for it")
+    ap.add_argument("--length-scale", type=float, help="with --only: try this pace")
+    ap.add_argument("--carrier", nargs=2, help="with --only: try this carrier (before, after)")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
-    cfg = speak.SETS[args.set]
+    cfg = dict(speak.SETS[args.set])
+    if args.length_scale:
+        cfg["length_scale"] = args.length_scale
+    if args.carrier:
+        cfg["carrier"] = tuple(args.carrier)
     name = args.voice or cfg["voice"]
     voice = speak.SeededVoice(voices.fetch(name))
     recognisers = check_voices.Recognisers()

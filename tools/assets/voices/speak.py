@@ -108,14 +108,26 @@ def seeds_path(set_name, voice_name):
 
 def read_seeds(set_name, voice_name):
     """{file: seed} chosen for the set's voice; sounds not listed use DEFAULT_SEED."""
+    return {file: seed for file, (seed, _pace) in read_choices(set_name, voice_name).items()}
+
+
+def read_choices(set_name, voice_name):
+    """{file: (seed, overrides)}: a third column may give the sound its own length scale and
+    a fourth its own carrier ("before|after"), where the set's did not give a sound the
+    recognisers heard right with any seed ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
             for line in f:
                 if line.strip() and not line.startswith("#"):
-                    file, seed = line.split("\t")[:2]
-                    seeds[file] = int(seed)
+                    fields = line.rstrip("\n").split("\t")
+                    own = {}
+                    if len(fields) > 2 and fields[2] != "-":
+                        own["length_scale"] = float(fields[2])
+                    if len(fields) > 3 and fields[3] != "-":
+                        own["carrier"] = tuple(fields[3].split("|"))
+                    seeds[fields[0]] = (int(fields[1]), own)
     return seeds
 
 
@@ -129,13 +141,14 @@ def main():
     cfg = SETS[args.set]
     name = args.voice or cfg["voice"]
     voice = SeededVoice(voices.fetch(name))
-    seeds = read_seeds(args.set, name)
+    choices = read_choices(args.set, name)
     os.makedirs(args.outdir, exist_ok=True)
     failed = 0
     for file, text, letter in manifest.sounds(args.manifest or os.path.join(ASSETS, args.set)):
         said = spoken(cfg, file, text, letter)
         try:
-            y, rate = make(voice, said, cfg, seeds.get(file, DEFAULT_SEED))
+            seed, own = choices.get(file, (DEFAULT_SEED, {}))
+            y, rate = make(voice, said, dict(cfg, **own), seed)
         except ValueError as e:
             print(f"speak.py: {file} ({said!r}): {e}", file=sys.stderr)
             failed += 1
