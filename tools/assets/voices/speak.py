@@ -28,8 +28,10 @@ ASSETS = os.path.join(HERE, "..", "..", "..", "assets")
 SETS = {
     "en-US": {"voice": "en_US-ljspeech-medium", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "zee"}},
+    # Raw phonemes in [[ ]]: a doubled z lengthens the buzz of "zed", which otherwise came
+    # out so short that Whisper heard "said".
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
-              "spoken": {}},
+              "spoken": {"z1.wav": "[[zzˈɛd]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
