@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../unit/tiny_images.h"
+#include "bytes.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -19,13 +20,7 @@ namespace {
 
 constexpr uint64_t gib = uint64_t{1} << 30;
 
-const std::string to_board = "key 13\nmouse 0 320 240\n";
-const std::string lesson_a = "mouse 1 12 470\nmouse 0 320 240\n";  // a click on cell A
-const std::string escape = "key 27\nmouse 0 320 240\n";
-
-void put32(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
+const std::string lesson_a = click_cell(1);
 
 // The headers of an uncompressed 4-bit picture whose pixels start right after its colour table.
 std::string picture_headers(int32_t width, int32_t height) {

@@ -49,10 +49,13 @@ class ShowIcon : public ::testing::Test {
   }
 };
 
+// The display palette as the board shows it, written out (index 15 is left out of the
+// record's count and keeps its white).
 bool display_palette_installed() {
-  for (int i = 0; i < 15; ++i)
-    if (frame_palette[i] != display_palette.colors[i]) return false;
-  return frame_palette[15] == 63;  // left out by the record's count: keeps its white
+  const int shown[16] = {0, 4, 2, 3, 1, 5, 20, 56, 7, 60, 58, 62, 57, 61, 59, 63};
+  for (int i = 0; i < 16; ++i)
+    if (frame_palette[i] != shown[i]) return false;
+  return true;
 }
 
 struct icon_case {
