@@ -62,7 +62,31 @@ const sound_case sound_cases[] = {
     {"folder", "mkdir folder.wav", "folder.wav", 1, "not a regular file", 0, 0},
 };
 
-class EncodedInputs : public ConvertFixture {};
+class EncodedInputs : public ConvertFixture {
+ protected:
+  // Makes a case's input with its encoder command in a fresh work folder and converts it into
+  // the slot "cat" as `kind`. A case meant to be refused must fail with its status, one line
+  // that says why, and no output file; then, and on any other failure, this returns false.
+  // Otherwise *out is the converted file and *r the converter's run.
+  bool convert_case(const char* kind, const char* make, const char* input, int status, const char* says,
+                    const char* out_name, fs::path* out, run_result* r) {
+    fs::path work = scratch / "work";
+    fs::remove_all(work);
+    fs::remove_all(letters());
+    fs::create_directories(work);
+    if (*make) {
+      EXPECT_EQ(run_shell("cd " + quoted(work) + " && " + make, scratch).status, 0);
+    }
+    *r = convert(std::string(kind) + " " + quoted(work / input) + " cat", scratch);
+    *out = letters() / out_name;
+    EXPECT_EQ(r->status, status) << r->err;
+    if (r->status != status || status == 0) return r->status == 0 && status == 0;
+    EXPECT_NE(r->err.find(says), std::string::npos) << r->err;
+    EXPECT_EQ(r->err.find('\n'), r->err.size() - 1) << "one line: " << r->err;
+    EXPECT_FALSE(fs::exists(*out));
+    return false;
+  }
+};
 
 bool have_encoders() {
   bool all = true;
@@ -83,22 +107,9 @@ TEST_F(EncodedInputs, SoundsOfEveryKindComeOutTrimmedAndLevelledOrAreRefusedSayi
   ASSERT_TRUE(have_encoders());
   for (const sound_case& c : sound_cases) {
     SCOPED_TRACE(c.name);
-    fs::path work = scratch / "work";
-    fs::remove_all(work);
-    fs::remove_all(letters());
-    fs::create_directories(work);
-    if (*c.make) {
-      ASSERT_EQ(run_shell("cd " + quoted(work) + " && " + c.make, scratch).status, 0);
-    }
-    run_result r = convert("sound " + quoted(work / c.input) + " cat", scratch);
-    fs::path out = letters() / "cat.wav";
-    ASSERT_EQ(r.status, c.status) << r.err;
-    if (c.status != 0) {
-      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-      EXPECT_FALSE(fs::exists(out));
-      continue;
-    }
+    fs::path out;
+    run_result r;
+    if (!convert_case("sound", c.make, c.input, c.status, c.says, "cat.wav", &out, &r)) continue;
     wav_sound s = parse_wav(read_bytes(out.string()));
     ASSERT_TRUE(s.valid) << s.fault;
     EXPECT_EQ(s.channels, 1);
@@ -227,7 +238,14 @@ const image_case image_cases[] = {
      {0, 50, 200, 150},
      false,
      true},
-    {"HEIC", BASE " && convert base.png -quality 95 base.heic", "base.heic", 0, "", {0, 50, 200, 150}, false, true},
+    {"HEIC",
+     BASE " && convert base.png -quality 95 base.heic",
+     "base.heic",
+     0,
+     "",
+     {0, 50, 200, 150},
+     false,
+     true},
     {"SVG",
      "printf '%s' '<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"15\">"
      "<rect width=\"15\" height=\"15\" fill=\"#aa0000\"/><rect x=\"15\" width=\"15\" height=\"15\" "
@@ -240,7 +258,8 @@ const image_case image_cases[] = {
      true},
     // 12000 x 9000 = 108 MP, streamed row by row into the encoder.
     {"108-megapixel JPEG",
-     "LC_ALL=C awk 'BEGIN { printf \"P6 12000 9000 255\\n\"; for (x = 0; x < 6000; x++) l = l \"\\252\\1\\1\"; "
+     "LC_ALL=C awk 'BEGIN { printf \"P6 12000 9000 255\\n\"; for (x = 0; x < 6000; x++) l = l "
+     "\"\\252\\1\\1\"; "
      "for (x = 0; x < 6000; x++) r = r \"\\1\\1\\252\"; for (y = 0; y < 9000; y++) printf \"%s%s\", l, r }' "
      "| LC_ALL=C cjpeg -quality 90 > big.jpg",
      "big.jpg",
@@ -292,22 +311,9 @@ TEST_F(EncodedInputs, ImagesOfEveryKindComeOutUprightAndFittedOrAreRefusedSaying
   ASSERT_TRUE(have_encoders());
   for (const image_case& c : image_cases) {
     SCOPED_TRACE(c.name);
-    fs::path work = scratch / "work";
-    fs::remove_all(work);
-    fs::remove_all(letters());
-    fs::create_directories(work);
-    if (*c.make) {
-      ASSERT_EQ(run_shell("cd " + quoted(work) + " && " + c.make, scratch).status, 0);
-    }
-    run_result r = convert("picture " + quoted(work / c.input) + " cat", scratch);
-    fs::path out = letters() / "cat.bmp";
-    ASSERT_EQ(r.status, c.status) << r.err;
-    if (c.status != 0) {
-      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-      EXPECT_FALSE(fs::exists(out));
-      continue;
-    }
+    fs::path out;
+    run_result r;
+    if (!convert_case("picture", c.make, c.input, c.status, c.says, "cat.bmp", &out, &r)) continue;
     EXPECT_NE(r.out.find("cat.bmp"), std::string::npos) << r.out;
     expect_halves(parse_bmp(read_bytes(out.string())), c.box, c.stacked, c.exact);
   }
