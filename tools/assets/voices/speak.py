@@ -43,10 +43,13 @@ SHORTEST = 0.42  # seconds, trimmed: a loudness needs one 0.4 s block
 SLOWER = 0.1  # length scale added for a sound that comes out shorter than that
 
 
-def spoken_in_carrier(voice, text, carrier, syn):
+def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     """The samples of text said inside the carrier phrase. The voice says a lone short word
     badly (its training speech is whole sentences), so the text is spoken after a lead-in and
-    cut out at the phoneme boundary where the lead-in's punctuation ends."""
+    cut out where the lead-in ends: at the text's first phoneme ("phoneme"), or where the
+    lead-in's last punctuation mark ends, keeping the pause after it ("pause"). The voice's
+    alignment often puts most of a word's first fricative in that pause (the /z/ of "zee"
+    starts some 100 ms before its aligned start), and the trim takes off the silence."""
     prefix, suffix = carrier
     prefix = prefix.format(w=text)
     chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
@@ -59,6 +62,8 @@ def spoken_in_carrier(voice, text, carrier, syn):
         pos += int(a.num_samples)
         if a.phoneme in PUNCTUATION:
             seen += 1
+            if cut == "pause" and seen == marks and start is None:
+                start = pos
         if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
             start = pos - int(a.num_samples)
     if start is None:
@@ -93,7 +98,7 @@ def make(voice, text, cfg, seed):
     while True:
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False)
-        y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn), rate)
+        y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme")), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             return sound.level(y, rate), rate
         length_scale = round(length_scale + SLOWER, 2)
@@ -114,9 +119,10 @@ def read_seeds(set_name, voice_name):
 
 
 def read_choices(set_name, voice_name):
-    """{file: (seed, overrides)}: a third column may give the sound its own length scale and
-    a fourth its own carrier ("before|after"), where the set's did not give a sound the
-    recognisers heard right with any seed ("-" leaves one as the set has it)."""
+    """{file: (seed, overrides)}: a third column may give the sound its own length scale,
+    a fourth its own carrier ("before|after") and a fifth its own cut ("pause", see
+    spoken_in_carrier), where the set's did not give a sound the recognisers heard right
+    with any seed ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
     if os.path.exists(path):
@@ -129,6 +135,8 @@ def read_choices(set_name, voice_name):
                         own["length_scale"] = float(fields[2])
                     if len(fields) > 3 and fields[3] != "-":
                         own["carrier"] = tuple(fields[3].split("|"))
+                    if len(fields) > 4 and fields[4] != "-":
+                        own["cut"] = fields[4]
                     seeds[fields[0]] = (int(fields[1]), own)
     return seeds
 
