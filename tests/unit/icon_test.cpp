@@ -195,13 +195,7 @@ TEST_F(ShowIcon, PlotsOnlyInsideTheClip) {
     image_clip = clip;
     draw(path);
     image_clip = whole_screen;
-    long wrong = 0;
-    for (int y = 0; y < screen_height; ++y)
-      for (int x = 0; x < screen_width; ++x) {
-        const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
-        wrong += frame_store[y][x] != (inside ? whole[y][x] : untouched);
-      }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pixels_off_clip(whole, clip), 0);
   }
 }
 
