@@ -47,6 +47,16 @@ fail() {
 
 note() { echo "e2e $test_name: $*"; }
 
+# Installs the build into a staging folder, as a package would lay it out under /opt/lettrino
+# (DESTDIR=$work/root). Sets prefix, root and installed (the staged prefix).
+install_staged() {
+  prefix=/opt/lettrino
+  root=$work/root
+  DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+    fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+  installed=$root$prefix
+}
+
 # A 640 x 480 screen, so that the full-screen picture maps one to one onto screen pixels.
 # 24 bits: an 8-bit screen makes renderer creation fail. Xvfb picks a free display number
 # itself (-displayfd), so test runs side by side never share or steal a server.

@@ -5,11 +5,7 @@
 # appears and B's lesson runs, as the headless build draws them on those files.
 source "$(dirname "$0")/lib.sh"
 
-prefix=/opt/lettrino
-root=$work/root
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-  fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
-installed=$root$prefix
+install_staged
 
 for f in bin/lettrino bin/lettrino-convert libexec/lettrino/lettrino libexec/lettrino/plany; do
   [ -x "$installed/$f" ] || fail "$f is not installed as a program"

@@ -7,10 +7,7 @@
 # unreadable to it.
 source "$(dirname "$0")/lib.sh"
 
-prefix=/opt/lettrino
-root=$work/root
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-  fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+install_staged
 launcher=$root$prefix/bin/lettrino
 sets=$root$prefix/share/lettrino
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

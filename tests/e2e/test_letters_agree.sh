@@ -8,10 +8,7 @@
 # as nobody, so an unreadable file is really unreadable to them.
 source "$(dirname "$0")/lib.sh"
 
-prefix=/opt/lettrino
-root=$work/root
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-  fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+install_staged
 launcher=$root$prefix/bin/lettrino
 convert_tool=$root$prefix/bin/lettrino-convert
 sets=$root$prefix/share/lettrino

@@ -7,11 +7,7 @@
 # `lettrino-convert restore c` the next start shows and plays the shipped files again.
 source "$(dirname "$0")/lib.sh"
 
-prefix=/opt/lettrino
-root=$work/root
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-  fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
-installed=$root$prefix
+install_staged
 shipped=$installed/share/lettrino/en-US
 convert_tool=$installed/bin/lettrino-convert
 export HOME=$work/home XDG_DATA_HOME="$work/my data" LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=C.UTF-8
