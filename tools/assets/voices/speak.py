@@ -97,11 +97,20 @@ def make(voice, text, cfg, seed):
     rate = voice.rate
     while True:
         seeded = voice.seeded(seed)
-        syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False)
+        syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
         y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme")), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             return sound.level(y, rate), rate
         length_scale = round(length_scale + SLOWER, 2)
+
+
+def noise_settings(cfg):
+    """The voice's noise scales where a sound has its own ("noise" NOISE/NOISE_W); without
+    them the voice's own from its model config."""
+    if "noise" not in cfg:
+        return {}
+    noise, noise_w = cfg["noise"]
+    return {"noise_scale": noise, "noise_w_scale": noise_w}
 
 
 def spoken(cfg, file, text, letter):
@@ -120,8 +129,8 @@ def read_seeds(set_name, voice_name):
 
 def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
-    a fourth its own carrier ("before|after") and a fifth its own cut ("pause", see
-    spoken_in_carrier), where the set's did not give a sound the recognisers heard right
+    a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
+    spoken_in_carrier) and a sixth its own noise scales ("NOISE/NOISE_W"), where the set's did not give a sound the recognisers heard right
     with any seed ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
@@ -137,6 +146,8 @@ def read_choices(set_name, voice_name):
                         own["carrier"] = tuple(fields[3].split("|"))
                     if len(fields) > 4 and fields[4] != "-":
                         own["cut"] = fields[4]
+                    if len(fields) > 5 and fields[5] != "-":
+                        own["noise"] = tuple(float(n) for n in fields[5].split("/"))
                     seeds[fields[0]] = (int(fields[1]), own)
     return seeds
 
