@@ -38,6 +38,7 @@ def main():
     ap.add_argument("--said", help="with one --only file: try this text for it")
     ap.add_argument("--length-scale", type=float, help="with --only: try this pace")
     ap.add_argument("--carrier", nargs=2, help="with --only: try this carrier (before, after)")
+    ap.add_argument("--cut", choices=["phoneme", "pause"], help="with --only: try this cut (see speak.py)")
     ap.add_argument("--noise", nargs=2, type=float, help="with --only: try these noise scales (noise, noise_w)")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
@@ -46,6 +47,8 @@ def main():
         cfg["length_scale"] = args.length_scale
     if args.carrier:
         cfg["carrier"] = tuple(args.carrier)
+    if args.cut:
+        cfg["cut"] = args.cut
     if args.noise:
         cfg["noise"] = tuple(args.noise)
     name = args.voice or cfg["voice"]

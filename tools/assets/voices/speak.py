@@ -49,21 +49,26 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     cut out where the lead-in ends: at the text's first phoneme ("phoneme"), or where the
     lead-in's last punctuation mark ends, keeping the pause after it ("pause"). The voice's
     alignment often puts most of a word's first fricative in that pause (the /z/ of "zee"
-    starts some 100 ms before its aligned start), and the trim takes off the silence."""
+    starts some 100 ms before its aligned start), and the trim takes off the silence.
+    A lead-in without punctuation ("The letter is ") ends at its last word boundary: the
+    phonemiser marks each space between words, and "pause" then keeps that boundary."""
     prefix, suffix = carrier
     prefix = prefix.format(w=text)
     chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
     if len(chunks) != 1 or not chunks[0].phoneme_alignments:
         raise ValueError("no phoneme alignment from the voice")
     chunk = chunks[0]
-    marks = sum(ch in PUNCTUATION for ch in prefix)
+    # The marks that end the lead-in: its punctuation, or else the spaces between its words.
+    by_words = not any(ch in PUNCTUATION for ch in prefix)
+    ends = {" "} if by_words else PUNCTUATION
+    marks = len(prefix.split()) if by_words else sum(ch in PUNCTUATION for ch in prefix)
     pos, start, seen = 0, None, 0
     for a in chunk.phoneme_alignments:
         pos += int(a.num_samples)
-        if a.phoneme in PUNCTUATION:
+        if a.phoneme in ends:
             seen += 1
             if cut == "pause" and seen == marks and start is None:
-                start = pos
+                start = pos - int(a.num_samples) if by_words else pos
         if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
             start = pos - int(a.num_samples)
     if start is None:
