@@ -29,9 +29,13 @@ SETS = {
     "en-US": {"voice": "en_US-ljspeech-medium", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "zee"}},
     # Raw phonemes in [[ ]]: a doubled z lengthens the buzz of "zed", which otherwise came
-    # out so short that Whisper heard "said".
+    # out so short that Whisper heard "said"; a doubled v does the same for "vee" (heard as
+    # "bye gay" or "fee"). The phonemiser reads "scissors" with an /s/ in the middle
+    # (Whisper heard "this is"), so it gets its /z/; "owl" is given as the two-syllable
+    # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L").
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
-              "spoken": {"z1.wav": "[[zzˈɛd]]"}},
+              "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
+                         "owl.wav": "[[ˈaʊəl]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
