@@ -32,10 +32,11 @@ SETS = {
     # out so short that Whisper heard "said"; a doubled v does the same for "vee" (heard as
     # "bye gay" or "fee"). The phonemiser reads "scissors" with an /s/ in the middle
     # (Whisper heard "this is"), so it gets its /z/; "owl" is given as the two-syllable
-    # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L").
+    # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L"). R is said with the
+    # /ɹ/ that Scottish and West Country speech keep: the southern /ɑː/ alone is heard as "ah".
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
-                         "owl.wav": "[[ˈaʊəl]]"}},
+                         "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
