@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws the RGBA images that lettrino-convert turns into the shipped icons and pictures.
 
-Usage: render.py OUTDIR. Writes OUTDIR/icons/a.png .. z.png (32 x 32, transparent ground)
-and OUTDIR/pictures/<name>.png. Colour quantisation and the file formats are left to
+Usage: render.py OUTDIR. Writes OUTDIR/icons/a.png .. z.png (32 x 32, transparent ground),
+OUTDIR/pictures/<name>.png (every set's) and OUTDIR/SET/pictures/<name>.png (a set's own
+picture, which takes the place of the shared one in that set). Colour quantisation and the file formats are left to
 lettrino-convert, so the program's palette is defined in one place only.
 """
 import math
@@ -60,6 +61,13 @@ EMOJI = [
     ("whale", "\U0001F433", False),
     ("zebra", "\U0001F993", True),
 ]
+
+# A set's own pictures, where its word for the pictured thing needs another picture: British
+# speech calls yarn "wool", which cannot be Y's word, so en-GB's Y is a yo-yo. The file keeps
+# the name the lessons read.
+SET_EMOJI = {
+    "en-GB": [("yarn", "\U0001FA80", False)],
+}
 
 SIZE = 200  # pictures are drawn at the size the program shows them
 SS = 4  # supersampling for smooth edges in the drawn pictures
@@ -325,6 +333,10 @@ def main():
     # Composed from emoji: dithered like the other emoji pictures.
     insects().save(os.path.join(out, "pictures", "insect.png"))
     knitting().save(os.path.join(out, "pictures", "yarn.png"))
+    for set_name, pictures in SET_EMOJI.items():
+        os.makedirs(os.path.join(out, set_name, "pictures"), exist_ok=True)
+        for name, text, outline in pictures:
+            emoji(text, outline).save(os.path.join(out, set_name, "pictures", name + ".png"))
 
 
 if __name__ == "__main__":
