@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -162,24 +163,30 @@ TEST(ShippedAssets, ManifestNamesTheLessonsFilesInOrder) {
   }
 }
 
-// What British speech says differently: the letter Z, and the ladybird; the other words
-// and the letter names are the same, and so are the icons and pictures.
+// What British speech says differently: the letter Z, the ladybird, and Y's word (British
+// speech calls yarn "wool", so its Y is a yo-yo, with a picture of its own under the file
+// name the lessons read); the other words, the letter names, the icons and the other
+// pictures are the same.
 TEST(ShippedAssets, BritishSetDiffersOnlyInWhatBritishSpeechSaysDifferently) {
   std::map<std::string, std::string> us, gb;
   for (const auto& f : manifest_lines("en-US"))
     if (f[0] == "letter") us[f[1]] = f[4] + "|" + f[7];
   for (const auto& f : manifest_lines("en-GB"))
     if (f[0] == "letter") gb[f[1]] = f[4] + "|" + f[7];
-  const std::map<std::string, std::string> british = {{"l", "el|ladybird"}, {"z", "zed|zebra"}};
+  const std::map<std::string, std::string> british = {
+      {"l", "el|ladybird"}, {"y", "why|yo-yo"}, {"z", "zed|zebra"}};
+  const std::set<std::string> own_pictures = {"yarn.bmp"};
   ASSERT_EQ(gb.size(), 26u);
   for (const auto& [letter, said] : gb) {
     auto b = british.find(letter);
     EXPECT_EQ(said, b != british.end() ? b->second : us[letter]) << "letter " << letter;
   }
   for (const lesson_row& row : lesson_table) {
-    for (const char* file : {row.icon_file, row.picture_file}) {
-      EXPECT_EQ(read_bytes(shipped("en-US", file)), read_bytes(shipped("en-GB", file))) << file;
-    }
+    EXPECT_EQ(read_bytes(shipped("en-US", row.icon_file)), read_bytes(shipped("en-GB", row.icon_file)))
+        << row.icon_file;
+    bool same =
+        read_bytes(shipped("en-US", row.picture_file)) == read_bytes(shipped("en-GB", row.picture_file));
+    EXPECT_EQ(same, !own_pictures.count(row.picture_file)) << row.picture_file;
   }
 }
 
