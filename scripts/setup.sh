@@ -15,6 +15,7 @@ build=${1:-$here/build}
 packages=(
   build-essential cmake pkg-config         # the toolchain
   libsdl2-dev libx11-dev                   # the window and the sound player; Xlib for the window manager check
+  libpulse-dev                             # the sound player's way to a sound server
   libpng-dev zlib1g-dev                    # frame dumps, the gzipped console font
   libvips-dev libsndfile1-dev              # lettrino-convert: reading images and recordings,
   libsamplerate0-dev libebur128-dev        #   resampling them and measuring their loudness

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The player on a real sound server: a private PipeWire with WirePlumber and pipewire-pulse
 # playing into a null sink, recorded from the sink's monitor. Every sample of the sound must
-# reach the sink, in one run with no gap, on the driver the player picks itself (SDL's
-# PulseAudio driver, served by pipewire-pulse). Skipped (77) when the sound server's
-# programs are missing (scripts/setup.sh installs them).
+# reach the sink, in one run with no gap:
+#   - on the player's own way there (libpulse, to pipewire-pulse), for 16- and 8-bit sound,
+#     without SDL ever being loaded;
+#   - on SDL's PulseAudio driver, named in SDL_AUDIODRIVER;
+#   - when no pulse server answers: the player falls back to SDL, whose own order finds
+#     PipeWire's socket (there, the sound must arrive; SDL's PipeWire driver may leave a gap
+#     on a loaded machine, so only that is checked).
+# Skipped (77) when the sound server's programs are missing (scripts/setup.sh installs them).
 # Usage: tests/plany/sound_server_test.sh PLANY
 set -euo pipefail
 plany=$1
@@ -24,7 +29,8 @@ start_sound_server "$dir/server"
 
 # 0.3 s of a square wave: no sample is silence, so the recording's loud frames are the sound's.
 frames=14400
-sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/square.wav" synth 0.3 square 200 vol 0.5
+sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/s16.wav" synth 0.3 square 200 vol 0.5
+sox -n -r 48000 -c 2 -b 8 -e unsigned-integer "$dir/u8.wav" synth 0.3 square 200 vol 0.5
 
 # Frames of a raw 16-bit stereo recording with a sample that is not 0: how many, and the span
 # from the first to the last of them.
@@ -34,24 +40,62 @@ loud_frames() {
     END { print n + 0, n ? last - first + 1 : 0 }'
 }
 
-rec=$dir/rec.raw
-parec -d bench_sink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 >"$rec" &
-recorder=$!
-# Recording once the monitor's silence arrives.
-for _ in $(seq 500); do
-  [ -s "$rec" ] && break
-  sleep 0.01
-done
-[ -s "$rec" ] || { echo "FAILED: the recording did not start"; exit 1; }
-env -u SDL_AUDIODRIVER "$plany" "$dir/square.wav"
-sleep 0.3  # the recording catches up with the sink
-kill "$recorder"
-wait "$recorder" 2>/dev/null || true
-recorder=""
-read -r loud span < <(loud_frames "$rec")
-if [ "$loud" -eq "$frames" ] && [ "$span" -eq "$frames" ]; then
-  echo "ok: all $frames frames reached the sink in one run"
-else
-  echo "FAILED: $loud of $frames frames reached the sink, over $span frames"
-  exit 1
+failures=0
+# check NAME WAV EXACT ENV...: plays WAV with the environment changes ENV (env's own words)
+# while the sink's monitor is recorded. EXACT=1: every frame in one run; 0: some frames.
+# With LOADED set, also names the libraries the player had loaded while its sound played.
+check() {
+  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span maps=""
+  shift 3
+  parec -d bench_sink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 >"$rec" &
+  recorder=$!
+  # Recording once the monitor's silence arrives.
+  for _ in $(seq 500); do
+    [ -s "$rec" ] && break
+    sleep 0.01
+  done
+  [ -s "$rec" ] || { echo "FAILED: the recording did not start"; exit 1; }
+  env -u SDL_AUDIODRIVER "$@" "$plany" "$wav" &
+  player=$!
+  # While the sound is at the sink, the player's libraries are the ones that play it.
+  for _ in $(seq 1000); do
+    [ "$(loud_frames "$rec" | cut -d' ' -f1)" -gt 0 ] && break
+    kill -0 "$player" 2>/dev/null || break
+    sleep 0.005
+  done
+  maps=$(cat "/proc/$player/maps" 2>/dev/null || true)
+  local status=0
+  wait "$player" || status=$?
+  sleep 0.3  # the recording catches up with the sink
+  kill "$recorder"
+  wait "$recorder" 2>/dev/null || true
+  recorder=""
+  read -r loud span < <(loud_frames "$rec")
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED ($name): the player exited with $status"
+    failures=$((failures + 1))
+  elif [ "$exact" = 1 ] && { [ "$loud" -ne "$frames" ] || [ "$span" -ne "$frames" ]; }; then
+    echo "FAILED ($name): $loud of $frames frames reached the sink, over $span frames"
+    failures=$((failures + 1))
+  elif [ "$loud" -eq 0 ]; then
+    echo "FAILED ($name): no sound reached the sink"
+    failures=$((failures + 1))
+  else
+    echo "ok ($name): $loud of $frames frames reached the sink, over $span frames"
+  fi
+  loaded=$maps
+}
+
+check "libpulse, 16-bit" "$dir/s16.wav" 1
+if grep -q libSDL2 <<<"$loaded" || ! grep -q libpulse <<<"$loaded"; then
+  echo "FAILED (libpulse, 16-bit): SDL was loaded, or libpulse was not, while the sound played"
+  failures=$((failures + 1))
 fi
+check "libpulse, 8-bit" "$dir/u8.wav" 1
+check "SDL's PulseAudio driver" "$dir/s16.wav" 1 SDL_AUDIODRIVER=pulseaudio
+check "no pulse server: SDL's own order" "$dir/s16.wav" 0 PULSE_SERVER="unix:$dir/no-server"
+if ! grep -q libSDL2 <<<"$loaded"; then
+  echo "FAILED (no pulse server): SDL was not loaded while the sound played"
+  failures=$((failures + 1))
+fi
+[ "$failures" -eq 0 ]

@@ -1,0 +1,213 @@
+// plany's player for a sound server of the PulseAudio protocol (PulseAudio, or pipewire-pulse
+// on a PipeWire desktop): the file's own samples go to the server as they are, which converts
+// and mixes them. The server keeps a buffer of its own for us, so a player that is woken late
+// on a loaded machine does not leave a gap.
+#include <pulse/pulseaudio.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "plany.h"
+#include "timing.h"
+
+namespace {
+
+// The latency asked for: the server asks for more sound every few milliseconds and starts
+// playing as soon as the first writes are in (the server's default is 2 s of buffer).
+constexpr pa_usec_t kTargetLatencyUs = 20000;
+
+// The server's sample format for a WAV's samples, or PA_SAMPLE_INVALID when they need
+// decoding first (SDL's player does that). Only formats whose zero bytes are silence:
+// pipewire-pulse pads a stream's last cycle with zero bytes, a full-scale click in 8-bit
+// unsigned sound (measured: 192 loud frames after a 14,400-frame sound) and in A-law or
+// mu-law. 8-bit sound is sent as 16-bit, converted here.
+pa_sample_format_t sample_format(const wav_layout& wav) {
+  if (wav.block != wav.channels * (wav.bits / 8) || wav.bits % 8) return PA_SAMPLE_INVALID;
+  if (wav.format == 1) {
+    switch (wav.bits) {
+      case 8:
+        return PA_SAMPLE_S16LE;
+      case 16:
+        return PA_SAMPLE_S16LE;
+      case 24:
+        return PA_SAMPLE_S24LE;
+      case 32:
+        return PA_SAMPLE_S32LE;
+    }
+  }
+  if (wav.format == 3 && wav.bits == 32) return PA_SAMPLE_FLOAT32LE;
+  return PA_SAMPLE_INVALID;
+}
+
+struct session {
+  bool connected = false;  // the server answered
+  const char* name = nullptr;
+  pa_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  pa_sample_spec spec{};
+  const uint8_t* pcm = nullptr;
+  size_t length = 0, at = 0;
+  bool wrote = false;  // some of the sound is with the server: no other player may start
+  int status = kNoPulseServer;
+};
+
+void finish(session* s, int status) {
+  s->status = status;
+  pa_mainloop_quit(s->loop, 0);
+}
+
+// Failing before any of the sound is with the server leaves it to SDL's player.
+void lost(session* s, const char* what) {
+  if (!s->wrote) return finish(s, s->connected ? kTryAnother : kNoPulseServer);
+  finish(s, fail(kNoAudio, what, s->name, pa_strerror(pa_context_errno(s->context))));
+}
+
+void on_drained(pa_stream*, int success, void* data) {
+  session* s = static_cast<session*>(data);
+  mark("drained");
+  if (!success) return lost(s, "the sound server stopped playing");
+  finish(s, 0);
+}
+
+// The drain is answered once the server has played the last sample.
+void drain(session* s) {
+  pa_stream_set_write_callback(s->stream, nullptr, nullptr);
+  if (pa_operation* o = pa_stream_drain(s->stream, on_drained, s))
+    pa_operation_unref(o);
+  else
+    lost(s, "the sound server stopped playing");
+}
+
+void on_write(pa_stream* stream, size_t requested, void* data) {
+  session* s = static_cast<session*>(data);
+  if (s->at >= s->length) return;
+  // Only what the server asks for: measured on pipewire-pulse, a first write of 250 ms in
+  // place of the 20 ms asked for put the first sample a cycle (5 ms) later.
+  const size_t n = std::min(requested, s->length - s->at);
+  if (!s->wrote) mark("first write");
+  if (pa_stream_write(stream, s->pcm + s->at, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+    return lost(s, "the sound server stopped playing");
+  s->wrote = true;
+  s->at += n;
+  if (s->at >= s->length) drain(s);
+}
+
+void on_stream_state(pa_stream* stream, void* data) {
+  session* s = static_cast<session*>(data);
+  switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+      mark("stream ready");
+      if (s->length == 0) drain(s);  // nothing to write
+      break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+      lost(s, "the sound server stopped playing");
+      break;
+    default:
+      break;
+  }
+}
+
+void start_stream(session* s) {
+  s->stream = pa_stream_new(s->context, "plany", &s->spec, nullptr);
+  if (!s->stream) return lost(s, "");
+  pa_stream_set_state_callback(s->stream, on_stream_state, s);
+  pa_stream_set_write_callback(s->stream, on_write, s);
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &s->spec));
+  attr.prebuf = static_cast<uint32_t>(-1);  // as much as tlength: the first write holds it
+  attr.minreq = static_cast<uint32_t>(-1);
+  attr.fragsize = static_cast<uint32_t>(-1);
+  if (pa_stream_connect_playback(s->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
+    lost(s, "");
+  mark("stream asked for");
+}
+
+void on_context_state(pa_context* context, void* data) {
+  session* s = static_cast<session*>(data);
+  switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+      mark("connected");
+      s->connected = true;
+      start_stream(s);
+      break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+      lost(s, "the sound server went away");
+      break;
+    default:
+      break;
+  }
+}
+
+// A server that stops answering would hold us for ever: after the sound's length and two
+// seconds more the player gives up.
+void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+  session* s = static_cast<session*>(data);
+  if (!s->wrote) return finish(s, s->connected ? kTryAnother : kNoPulseServer);
+  finish(s, fail(kNoAudio, "the sound server stopped playing", s->name, nullptr));
+}
+
+}  // namespace
+
+int play_on_sound_server(const char* name, const sound_file& sound) {
+  const wav_layout& wav = sound.wav;
+  session s;
+  s.name = name;
+  s.spec.format = sample_format(wav);
+  s.spec.rate = wav.rate;
+  s.spec.channels = static_cast<uint8_t>(std::min<unsigned>(wav.channels, 255));
+  if (s.spec.format == PA_SAMPLE_INVALID || wav.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&s.spec))
+    return kTryAnother;
+  // The sound as read (a file that shrank while it was read plays what is there), in whole frames.
+  const size_t have = sound.bytes.size() > wav.data_start ? sound.bytes.size() - wav.data_start : 0;
+  s.pcm = sound.bytes.data() + std::min<size_t>(wav.data_start, sound.bytes.size());
+  s.length = std::min<size_t>(have, wav.data_size);
+  s.length -= s.length % wav.block;
+  std::vector<uint8_t> widened;
+  if (wav.bits == 8) {
+    widened.resize(s.length * 2);
+    for (size_t i = 0; i < s.length; ++i) {
+      const int sample = (s.pcm[i] - 128) * 256;
+      widened[2 * i] = static_cast<uint8_t>(sample & 0xFF);
+      widened[2 * i + 1] = static_cast<uint8_t>((sample >> 8) & 0xFF);
+    }
+    s.pcm = widened.data();
+    s.length = widened.size();
+  }
+
+  // A server gone mid-sound is a failure to report, not a reason to die.
+  signal(SIGPIPE, SIG_IGN);
+  s.loop = pa_mainloop_new();
+  if (!s.loop) return kTryAnother;
+  pa_mainloop_api* api = pa_mainloop_get_api(s.loop);
+  s.context = pa_context_new(api, "plany");
+  if (s.context) {
+    pa_context_set_state_callback(s.context, on_context_state, &s);
+    mark("connecting");
+    if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+      struct timeval deadline;
+      const double seconds = static_cast<double>(pa_bytes_to_usec(s.length, &s.spec)) / 1e6 + 2;
+      pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds * 1e6));
+      api->time_new(api, &deadline, on_deadline, &s);
+      pa_mainloop_run(s.loop, nullptr);
+    }
+  }
+  if (s.stream) {
+    pa_stream_set_state_callback(s.stream, nullptr, nullptr);
+    pa_stream_disconnect(s.stream);
+    pa_stream_unref(s.stream);
+  }
+  if (s.context) {
+    pa_context_set_state_callback(s.context, nullptr, nullptr);
+    pa_context_disconnect(s.context);
+    pa_context_unref(s.context);
+  }
+  pa_mainloop_free(s.loop);
+  mark("done");
+  return s.status;
+}
