@@ -2,6 +2,11 @@
 """The sound player's overhead around the sound itself, on a real sound server and on SDL's
 file and silent drivers.
 
+On the sound server: the player's own way (libpulse, to pipewire-pulse), then SDL's
+PulseAudio and PipeWire drivers (SDL_AUDIODRIVER, the player's SDL fallback), then the
+server's own command-line players for reference (paplay through pipewire-pulse, pw-play
+natively), when installed.
+
 Sound server: a private PipeWire with WirePlumber and pipewire-pulse playing into a null sink
 (bench/sound_server.sh), started here and ended by PID afterwards. `sink_probe` (built beside
 the player when PipeWire's headers are installed) records the sink's monitor and dates every
@@ -25,8 +30,12 @@ SDL's dummy driver: the whole run less the sound's length.
 
 Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;
 sink_probe is looked for beside it)
+  PLANY_TIMING=1 with a player built with -DPLANY_TIMING=ON: also the player's own marks
+  (library load, connection, stream, first write, drain) as times after the spawn.
+  PIPEWIRE_QUANTUM_BENCH=1024: the graph held at PipeWire's default cycle by the probe.
 """
 import os
+import shutil
 import statistics
 import struct
 import subprocess
@@ -135,20 +144,30 @@ class Probe:
         self.proc.wait()
 
 
-def server_run(plany, wav, env, probe):
+def server_run(command, wav, env, probe, marks=None):
     count = len(probe.sounds)
     start = time.monotonic_ns()
-    proc = subprocess.Popen([plany, wav], env=env, stderr=subprocess.DEVNULL)
-    proc.wait()
+    proc = subprocess.Popen(command + [wav], env=env,
+                            stderr=subprocess.PIPE if marks is not None else subprocess.DEVNULL, text=True)
+    errors = proc.communicate()[1]
     end = time.monotonic_ns()
     if proc.returncode != 0:
-        sys.exit(f"plany exited with {proc.returncode}")
+        sys.exit(f"{command[0]} exited with {proc.returncode}")
     first, last, first_value, last_value = probe.next_sound(count)
     time.sleep(0.05)
     # Which end of the sound went missing, if any: the pattern's first and last samples.
     samples = int(48000 * SECONDS) * 2
     lost_start = abs(first_value * 32768 - pattern(0)) > 0.5
     lost_end = abs(last_value * 32768 - pattern(samples - 1)) > 0.5
+    if marks is not None:
+        # A PLANY_TIMING build's marks, as milliseconds after the spawn, and the sink's dates.
+        for line in errors.splitlines():
+            words = line.split()
+            if len(words) >= 3 and words[0] == "plany-timing:":
+                marks.setdefault(" ".join(words[2:]), []).append((int(words[1]) - start) / 1e6)
+        marks.setdefault("(first sample at the sink)", []).append((first - start) / 1e6)
+        marks.setdefault("(last sample at the sink)", []).append((last - start) / 1e6)
+        marks.setdefault("(exit)", []).append((end - start) / 1e6)
     return (first - start) / 1e6, (end - last) / 1e6, (last - first) / 1e6, lost_start, lost_end
 
 
@@ -217,18 +236,30 @@ def main():
         if os.access(probe_path, os.X_OK):
             server = SoundServer(os.path.join(tmp, "server"))
             try:
-                # The probe asks for the cycle the player asks for (256 samples at 48 kHz), so
-                # the graph runs as it would with the player alone.
-                probe = Probe(probe_path, server.env, 256)
+                # The probe asks for the cycle the player's stream gets (256 samples at 48 kHz,
+                # pipewire-pulse's smallest), so the graph runs as it would with the player
+                # alone. PIPEWIRE_QUANTUM_BENCH=1024 shows a desktop where another program
+                # holds PipeWire's default cycle.
+                probe = Probe(probe_path, server.env, int(os.environ.get("PIPEWIRE_QUANTUM_BENCH", "256")))
                 try:
                     offset, quantum, rate = probe.calibration
                     print(f"PipeWire sound server, null sink; probe offset {int(offset) / 1e6:.3f} ms, "
                           f"cycle {quantum} samples at {rate} Hz")
-                    for label, driver in (("the player's own choice (SDL's pulseaudio)", None),
-                                          ("SDL's pipewire driver", "pipewire")):
+                    columns = [("the player's own way (libpulse)", [plany], None),
+                               ("SDL's pulseaudio driver (the player's fallback)", [plany], "pulseaudio"),
+                               ("SDL's pipewire driver (the player's fallback)", [plany], "pipewire")]
+                    for tool in ("paplay", "pw-play"):
+                        if shutil.which(tool):
+                            columns.append((f"for reference: {tool}", [tool], None))
+                    for label, command, driver in columns:
                         env = environment(server.env, driver)
-                        results = [server_run(plany, wav48, env, probe) for _ in range(runs)]
+                        # With PLANY_TIMING set, a player built with -DPLANY_TIMING=ON marks
+                        # where its time goes; shown for the player's own way.
+                        marks = {} if os.environ.get("PLANY_TIMING") and driver is None and command == [plany] else None
+                        results = [server_run(command, wav48, env, probe, marks) for _ in range(runs)]
                         print(f" {label}:")
+                        for name, values in (marks or {}).items():
+                            show(f"  mark after spawn: {name}", values)
                         show("spawn to first sample at the sink", [r[0] for r in results], 15)
                         show("last sample at the sink to exit", [r[1] for r in results], 20)
                         heard = [r[2] for r in results]
@@ -254,7 +285,7 @@ def main():
         show("whole run less the sound",
              [whole_run([plany, wav48], environment(base, "dummy")) - SECONDS * 1000 for _ in range(runs)])
         print(" start-up alone:")
-        show("plany with no file (SDL's libraries loaded, usage error)",
+        show("plany with no file (libpulse's libraries loaded, usage error)",
              [whole_run([plany], base) for _ in range(runs)])
         show("/bin/true", [whole_run(["/bin/true"], base) for _ in range(runs)])
     print(f"load average afterwards {load()}")

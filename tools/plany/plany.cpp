@@ -6,16 +6,19 @@
 // answering, a driver named in SDL_AUDIODRIVER, a sound that needs decoding) goes through SDL,
 // which is loaded only then.
 #include "plany.h"
+#include "timing.h"
 
 #include <cstdlib>
 #include <utility>
 
 int main(int argc, char** argv) {
+  mark("main");
   if (argc != 2 || argv[1][0] == '\0')
     return fail(kUsage, "usage: plany FILE.wav (exactly one sound file)", nullptr, nullptr);
   const char* name = argv[1];
   sound_file sound;
   if (int status = read_sound_file(name, &sound)) return status;
+  mark("file read");
   int status = kTryAnother;
   if (!std::getenv("SDL_AUDIODRIVER")) {
     status = play_on_sound_server(name, sound);

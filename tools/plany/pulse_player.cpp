@@ -27,8 +27,7 @@ pa_sample_format_t sample_format(const wav_layout& wav) {
   if (wav.block != wav.channels * (wav.bits / 8) || wav.bits % 8) return PA_SAMPLE_INVALID;
   if (wav.format == 1) {
     switch (wav.bits) {
-      case 8:
-        return PA_SAMPLE_S16LE;
+      case 8:  // widened
       case 16:
         return PA_SAMPLE_S16LE;
       case 24:
