@@ -3,7 +3,7 @@
 # playing into a null sink, recorded from the sink's monitor. Every sample of the sound must
 # reach the sink, in one run with no gap:
 #   - on the player's own way there (libpulse, to pipewire-pulse), for 16- and 8-bit sound,
-#     without SDL ever being loaded;
+#     without SDL ever being loaded, and for a mono cue, heard on both channels;
 #   - on SDL's PulseAudio driver, named in SDL_AUDIODRIVER;
 #   - when no pulse server answers: the player falls back to SDL, whose own order finds
 #     PipeWire's socket (there, the sound must arrive; SDL's PipeWire driver may leave a gap
@@ -31,6 +31,10 @@ start_sound_server "$dir/server"
 frames=14400
 sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/s16.wav" synth 0.3 square 200 vol 0.5
 sox -n -r 48000 -c 2 -b 8 -e unsigned-integer "$dir/u8.wav" synth 0.3 square 200 vol 0.5
+# A shipped cue's format: mono at 22,050 Hz, which the server resamples to the sink's 48 kHz
+# (so its frames are not counted exactly; its end must not stay in the resampler) and must
+# play on both channels.
+sox -n -r 22050 -c 1 -b 16 -e signed-integer "$dir/cue.wav" synth 0.3 square 200 vol 0.5
 
 # Frames of a raw 16-bit stereo recording with a sample that is not 0: how many, and the span
 # from the first to the last of them.
@@ -40,12 +44,18 @@ loud_frames() {
     END { print n + 0, n ? last - first + 1 : 0 }'
 }
 
+# Frames of the recording whose left and whose right sample is not 0.
+channel_frames() {
+  od -An -v -t d2 -w4 "$1" | awk '$1 != 0 { l++ } $2 != 0 { r++ } END { print l + 0, r + 0 }'
+}
+
 failures=0
 # check NAME WAV EXACT ENV...: plays WAV with the environment changes ENV (env's own words)
-# while the sink's monitor is recorded. EXACT=1: every frame in one run; 0: some frames.
+# while the sink's monitor is recorded. EXACT=1: every frame in one run; 2: at least as many
+# loud frames as the sound has (resampled: the filter rings a little on either side); 0: some.
 # With LOADED set, also names the libraries the player had loaded while its sound played.
 check() {
-  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span maps=""
+  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span left right maps=""
   shift 3
   parec -d bench_sink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 >"$rec" &
   recorder=$!
@@ -71,14 +81,21 @@ check() {
   wait "$recorder" 2>/dev/null || true
   recorder=""
   read -r loud span < <(loud_frames "$rec")
+  read -r left right < <(channel_frames "$rec")
   if [ "$status" -ne 0 ]; then
     echo "FAILED ($name): the player exited with $status"
     failures=$((failures + 1))
   elif [ "$exact" = 1 ] && { [ "$loud" -ne "$frames" ] || [ "$span" -ne "$frames" ]; }; then
     echo "FAILED ($name): $loud of $frames frames reached the sink, over $span frames"
     failures=$((failures + 1))
+  elif [ "$exact" = 2 ] && [ "$loud" -lt "$frames" ]; then
+    echo "FAILED ($name): $loud loud frames reached the sink, fewer than the sound's $frames"
+    failures=$((failures + 1))
   elif [ "$loud" -eq 0 ]; then
     echo "FAILED ($name): no sound reached the sink"
+    failures=$((failures + 1))
+  elif [ "$left" -lt $((loud * 9 / 10)) ] || [ "$right" -lt $((loud * 9 / 10)) ]; then
+    echo "FAILED ($name): of $loud loud frames, $left are loud on the left and $right on the right"
     failures=$((failures + 1))
   else
     echo "ok ($name): $loud of $frames frames reached the sink, over $span frames"
@@ -104,6 +121,7 @@ case $(libraries) in
      failures=$((failures + 1)) ;;
 esac
 check "libpulse, 8-bit" "$dir/u8.wav" 1
+check "libpulse, mono at 22,050 Hz" "$dir/cue.wav" 2
 check "SDL's PulseAudio driver" "$dir/s16.wav" 1 SDL_AUDIODRIVER=pulseaudio
 check "no pulse server: SDL's own order" "$dir/s16.wav" 0 PULSE_SERVER="unix:$dir/no-server"
 case $(libraries) in

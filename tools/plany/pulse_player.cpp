@@ -17,6 +17,7 @@ namespace {
 // The latency asked for: the server asks for more sound every few milliseconds and starts
 // playing as soon as the first writes are in (the server's default is 2 s of buffer).
 constexpr pa_usec_t kTargetLatencyUs = 20000;
+constexpr pa_usec_t kTailUs = 1500;  // see session::tail
 
 // The server's sample format for a WAV's samples, or PA_SAMPLE_INVALID when they need
 // decoding first (SDL's player does that). Only formats whose zero bytes are silence:
@@ -48,8 +49,14 @@ struct session {
   pa_stream* stream = nullptr;
   pa_sample_spec spec{};
   const uint8_t* pcm = nullptr;
-  size_t length = 0, at = 0;
-  bool wrote = false;  // some of the sound is with the server: no other player may start
+  size_t length = 0, at = 0;  // the sound's bytes, and how many of them and the tail are written
+  // Silence after the sound when the server resamples it: its resampler gives out its last
+  // frames only when more input follows (a 22,050 Hz cue on a 48 kHz sink lost its last 64
+  // frames without it). Not for a sound at the server's rate: the drain is answered a cycle
+  // later whenever a tail crosses into the next cycle.
+  std::vector<uint8_t> tail;
+  bool rate_known = false;  // the server's rate is known, and with it the tail
+  bool wrote = false;       // some of the sound is with the server: no other player may start
   int status = kNoPulseServer;
 };
 
@@ -80,18 +87,25 @@ void drain(session* s) {
     lost(s, "the sound server stopped playing");
 }
 
+// Writes the sound, then its silent tail. Only what the server asks for: measured on
+// pipewire-pulse, a first write of 250 ms in place of the 20 ms asked for put the first
+// sample a cycle (5 ms) later.
 void on_write(pa_stream* stream, size_t requested, void* data) {
   session* s = static_cast<session*>(data);
-  if (s->at >= s->length) return;
-  // Only what the server asks for: measured on pipewire-pulse, a first write of 250 ms in
-  // place of the 20 ms asked for put the first sample a cycle (5 ms) later.
-  const size_t n = std::min(requested, s->length - s->at);
   if (!s->wrote) mark("first write");
-  if (pa_stream_write(stream, s->pcm + s->at, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-    return lost(s, "the sound server stopped playing");
-  s->wrote = true;
-  s->at += n;
-  if (s->at >= s->length) drain(s);
+  if (s->at >= s->length && !s->rate_known) return;  // on_server_info goes on
+  while (requested && s->at < s->length + s->tail.size()) {
+    const bool sound = s->at < s->length;
+    const size_t left = sound ? s->length - s->at : s->length + s->tail.size() - s->at;
+    const size_t n = std::min(requested, left);
+    const uint8_t* from = sound ? s->pcm + s->at : s->tail.data() + (s->at - s->length);
+    if (pa_stream_write(stream, from, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+      return lost(s, "the sound server stopped playing");
+    s->wrote = true;
+    s->at += n;
+    requested -= n;
+  }
+  if (s->at >= s->length + s->tail.size()) drain(s);
 }
 
 void on_stream_state(pa_stream* stream, void* data) {
@@ -99,7 +113,7 @@ void on_stream_state(pa_stream* stream, void* data) {
   switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
       mark("stream ready");
-      if (s->length == 0) drain(s);  // nothing to write
+      if (s->length == 0) drain(s);  // nothing to write, not even a tail
       break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
@@ -111,7 +125,14 @@ void on_stream_state(pa_stream* stream, void* data) {
 }
 
 void start_stream(session* s) {
-  s->stream = pa_stream_new(s->context, "plany", &s->spec, nullptr);
+  // Beyond stereo a WAV's channels come in the order of Microsoft's extensible format, not
+  // in libpulse's default order.
+  pa_channel_map map;
+  if (s->spec.channels <= 2)
+    pa_channel_map_init_auto(&map, s->spec.channels, PA_CHANNEL_MAP_DEFAULT);
+  else
+    pa_channel_map_init_extend(&map, s->spec.channels, PA_CHANNEL_MAP_WAVEEX);
+  s->stream = pa_stream_new(s->context, "plany", &s->spec, &map);
   if (!s->stream) return lost(s, "");
   pa_stream_set_state_callback(s->stream, on_stream_state, s);
   pa_stream_set_write_callback(s->stream, on_write, s);
@@ -126,6 +147,16 @@ void start_stream(session* s) {
   mark("stream asked for");
 }
 
+void on_server_info(pa_context*, const pa_server_info* info, void* data) {
+  session* s = static_cast<session*>(data);
+  if (info && info->sample_spec.rate != s->spec.rate && s->length)
+    s->tail.assign(pa_usec_to_bytes(kTailUs, &s->spec), 0);  // zero is silence in these formats
+  s->rate_known = true;
+  // A sound all written before the answer came waits here for its tail and its drain.
+  if (s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY && s->at >= s->length && s->length)
+    on_write(s->stream, pa_stream_writable_size(s->stream), s);
+}
+
 void on_context_state(pa_context* context, void* data) {
   session* s = static_cast<session*>(data);
   switch (pa_context_get_state(context)) {
@@ -133,6 +164,11 @@ void on_context_state(pa_context* context, void* data) {
       mark("connected");
       s->connected = true;
       start_stream(s);
+      // The server's rate, asked for while it makes the stream.
+      if (pa_operation* o = pa_context_get_server_info(context, on_server_info, s))
+        pa_operation_unref(o);
+      else
+        s->rate_known = true;
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
