@@ -29,7 +29,7 @@ stdio stream passes them on (51.2 kHz, 8 channels: the player's 5 ms device buff
 SDL's dummy driver: the whole run less the sound's length.
 
 Usage: bench/player_bench.py [PLANY] [RUNS]   (PLANY defaults to ./plany, the build root;
-sink_probe is looked for beside it)
+sink_probe is looked for beside it, then in the current folder)
   PLANY_TIMING=1 with a player built with -DPLANY_TIMING=ON: also the player's own marks
   (library load, connection, stream, first write, drain) as times after the spawn.
   PIPEWIRE_QUANTUM_BENCH=1024: the graph held at PipeWire's default cycle by the probe.
@@ -219,7 +219,11 @@ def load():
 def main():
     plany = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "./plany")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    # Beside the player, or in the folder the benchmark runs from (a timing build of the
+    # player has no probe of its own).
     probe_path = os.path.join(os.path.dirname(plany), "sink_probe")
+    if not os.access(probe_path, os.X_OK) and os.access("sink_probe", os.X_OK):
+        probe_path = os.path.abspath("sink_probe")
     if not os.access(plany, os.X_OK):
         sys.exit(f"no player at {plany}")
     cores = len(os.sched_getaffinity(0))
