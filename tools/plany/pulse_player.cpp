@@ -17,7 +17,8 @@ namespace {
 // The latency asked for: the server asks for more sound every few milliseconds and starts
 // playing as soon as the first writes are in (the server's default is 2 s of buffer).
 constexpr pa_usec_t kTargetLatencyUs = 20000;
-constexpr pa_usec_t kTailUs = 1500;  // see session::tail
+constexpr pa_usec_t kTailUs = 1500;     // see session::tail
+constexpr pa_usec_t kAheadUs = 500000;  // see on_write
 
 // The server's sample format for a WAV's samples, or PA_SAMPLE_INVALID when they need
 // decoding first (SDL's player does that). Only formats whose zero bytes are silence:
@@ -87,17 +88,21 @@ void drain(session* s) {
     lost(s, "the sound server stopped playing");
 }
 
-// Writes the sound, then its silent tail. Only what the server asks for: measured on
-// pipewire-pulse, a first write of 250 ms in place of the 20 ms asked for put the first
-// sample a cycle (5 ms) later.
+// Writes the sound, then its silent tail. The first write is only what the server asks for
+// (measured on pipewire-pulse, a first write of 250 ms in place of the 20 ms asked for put
+// the first sample a cycle, 5 ms, later); each later one goes half a second beyond it, so
+// that a cue is all with the server a few milliseconds after it starts and a player woken
+// late on a loaded machine leaves no gap (the server keeps what it is given; it asks again
+// once its buffer is down to the 20 ms).
 void on_write(pa_stream* stream, size_t requested, void* data) {
   session* s = static_cast<session*>(data);
   if (!s->wrote) mark("first write");
-  if (s->at >= s->length && !s->rate_known) return;  // on_server_info goes on
-  while (requested && s->at < s->length + s->tail.size()) {
+  if (s->wrote) requested += pa_usec_to_bytes(kAheadUs, &s->spec);
+  // The tail waits for the server's rate (on_server_info goes on).
+  const size_t end = s->length + (s->rate_known ? s->tail.size() : 0);
+  while (requested && s->at < end) {
     const bool sound = s->at < s->length;
-    const size_t left = sound ? s->length - s->at : s->length + s->tail.size() - s->at;
-    const size_t n = std::min(requested, left);
+    const size_t n = std::min(requested, (sound ? s->length : end) - s->at);
     const uint8_t* from = sound ? s->pcm + s->at : s->tail.data() + (s->at - s->length);
     if (pa_stream_write(stream, from, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
       return lost(s, "the sound server stopped playing");
@@ -105,7 +110,7 @@ void on_write(pa_stream* stream, size_t requested, void* data) {
     s->at += n;
     requested -= n;
   }
-  if (s->at >= s->length + s->tail.size()) drain(s);
+  if (s->rate_known && s->at >= end) drain(s);
 }
 
 void on_stream_state(pa_stream* stream, void* data) {
