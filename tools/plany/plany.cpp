@@ -6,10 +6,11 @@
 // answering, a driver named in SDL_AUDIODRIVER, a sound that needs decoding) goes through SDL,
 // which is loaded only then.
 #include "plany.h"
-#include "timing.h"
 
 #include <cstdlib>
 #include <utility>
+
+#include "timing.h"
 
 int main(int argc, char** argv) {
   mark("main");
