@@ -48,7 +48,7 @@ struct session {
   pa_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  pa_sample_spec spec{};
+  pa_sample_spec sample_spec{};
   const uint8_t* pcm = nullptr;
   size_t length = 0, at = 0;  // the sound's bytes, and how many of them and the tail are written
   // Silence after the sound when the server resamples it: its resampler gives out its last
@@ -97,7 +97,7 @@ void drain(session* s) {
 void on_write(pa_stream* stream, size_t requested, void* data) {
   session* s = static_cast<session*>(data);
   if (!s->wrote) mark("first write");
-  if (s->wrote) requested += pa_usec_to_bytes(kAheadUs, &s->spec);
+  if (s->wrote) requested += pa_usec_to_bytes(kAheadUs, &s->sample_spec);
   // The tail waits for the server's rate (on_server_info goes on).
   const size_t end = s->length + (s->rate_known ? s->tail.size() : 0);
   while (requested && s->at < end) {
@@ -133,17 +133,17 @@ void start_stream(session* s) {
   // Beyond stereo a WAV's channels come in the order of Microsoft's extensible format, not
   // in libpulse's default order.
   pa_channel_map map;
-  if (s->spec.channels <= 2)
-    pa_channel_map_init_auto(&map, s->spec.channels, PA_CHANNEL_MAP_DEFAULT);
+  if (s->sample_spec.channels <= 2)
+    pa_channel_map_init_auto(&map, s->sample_spec.channels, PA_CHANNEL_MAP_DEFAULT);
   else
-    pa_channel_map_init_extend(&map, s->spec.channels, PA_CHANNEL_MAP_WAVEEX);
-  s->stream = pa_stream_new(s->context, "plany", &s->spec, &map);
+    pa_channel_map_init_extend(&map, s->sample_spec.channels, PA_CHANNEL_MAP_WAVEEX);
+  s->stream = pa_stream_new(s->context, "plany", &s->sample_spec, &map);
   if (!s->stream) return lost(s, "");
   pa_stream_set_state_callback(s->stream, on_stream_state, s);
   pa_stream_set_write_callback(s->stream, on_write, s);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &s->spec));
+  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &s->sample_spec));
   attr.prebuf = static_cast<uint32_t>(-1);  // as much as tlength: the first write holds it
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
@@ -154,8 +154,8 @@ void start_stream(session* s) {
 
 void on_server_info(pa_context*, const pa_server_info* info, void* data) {
   session* s = static_cast<session*>(data);
-  if (info && info->sample_spec.rate != s->spec.rate && s->length)
-    s->tail.assign(pa_usec_to_bytes(kTailUs, &s->spec), 0);  // zero is silence in these formats
+  if (info && info->sample_spec.rate != s->sample_spec.rate && s->length)
+    s->tail.assign(pa_usec_to_bytes(kTailUs, &s->sample_spec), 0);  // zero is silence in these formats
   s->rate_known = true;
   // A sound all written before the answer came waits here for its tail and its drain.
   if (s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY && s->at >= s->length && s->length)
@@ -198,10 +198,11 @@ int play_on_sound_server(const char* name, const sound_file& sound) {
   const wav_layout& wav = sound.wav;
   session s;
   s.name = name;
-  s.spec.format = sample_format(wav);
-  s.spec.rate = wav.rate;
-  s.spec.channels = static_cast<uint8_t>(std::min<unsigned>(wav.channels, 255));
-  if (s.spec.format == PA_SAMPLE_INVALID || wav.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&s.spec))
+  s.sample_spec.format = sample_format(wav);
+  s.sample_spec.rate = wav.rate;
+  s.sample_spec.channels = static_cast<uint8_t>(std::min<unsigned>(wav.channels, 255));
+  if (s.sample_spec.format == PA_SAMPLE_INVALID || wav.channels > PA_CHANNELS_MAX ||
+      !pa_sample_spec_valid(&s.sample_spec))
     return kTryAnother;
   // The sound as read (a file that shrank while it was read plays what is there), in whole frames.
   const size_t have = sound.bytes.size() > wav.data_start ? sound.bytes.size() - wav.data_start : 0;
@@ -231,7 +232,7 @@ int play_on_sound_server(const char* name, const sound_file& sound) {
     mark("connecting");
     if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
       struct timeval deadline;
-      const double seconds = static_cast<double>(pa_bytes_to_usec(s.length, &s.spec)) / 1e6 + 2;
+      const double seconds = static_cast<double>(pa_bytes_to_usec(s.length, &s.sample_spec)) / 1e6 + 2;
       pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds * 1e6));
       api->time_new(api, &deadline, on_deadline, &s);
       pa_mainloop_run(s.loop, nullptr);
