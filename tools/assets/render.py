@@ -3,8 +3,9 @@
 
 Usage: render.py OUTDIR. Writes OUTDIR/icons/a.png .. z.png (32 x 32, transparent ground),
 OUTDIR/pictures/<name>.png (every set's) and OUTDIR/SET/pictures/<name>.png (a set's own
-picture, which takes the place of the shared one in that set). Colour quantisation and the file formats are left to
-lettrino-convert, so the program's palette is defined in one place only.
+picture, which takes the place of the shared one in that set). Colour quantisation and the
+file formats are left to lettrino-convert, so the program's palette is defined in one place
+only.
 """
 import math
 import os

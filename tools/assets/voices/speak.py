@@ -140,8 +140,9 @@ def read_seeds(set_name, voice_name):
 def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
-    spoken_in_carrier) and a sixth its own noise scales ("NOISE/NOISE_W"), where the set's did not give a sound the recognisers heard right
-    with any seed ("-" leaves one as the set has it)."""
+    spoken_in_carrier) and a sixth its own noise scales ("NOISE/NOISE_W"), where the set's
+    did not give a sound the recognisers heard right with any seed ("-" leaves one as the
+    set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
     if os.path.exists(path):
