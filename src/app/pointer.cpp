@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "platform/process.h"
+#include "screens/board.h"
 #include "shared/shared.h"
 
 // An arrow pointing up and to the left: screen mask 1 with pointer mask 0 keeps the screen
@@ -43,10 +44,9 @@ int16_t poll_mouse() {
 
   if (buttons == 0) show_pointer();
 
-  // All 26 cells are tested and a later match wins, so a divider belongs to the cell on
-  // its right and column 624 to Z.
-  for (int16_t k = 1; k <= 26; ++k)
-    if (24 * (k - 1) <= column && column <= 24 * k && 456 <= row && row <= 479) selected_letter = k;
+  // Away from the cells (columns 625-639 of the bar's rows too) the last selection stays.
+  const int16_t cell = letter_at(column, row);
+  if (cell != 0) selected_letter = cell;
 
   if (buttons == 1 && selected_letter != 0) run_lesson(selected_letter);
 

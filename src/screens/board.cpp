@@ -21,6 +21,13 @@ const picture_frame_parts picture_frame = {
     .colour = 14,
 };
 
+int16_t letter_at(int16_t column, int16_t row) {
+  const screen_area& outline = letter_bar.outline;
+  if (row < outline.top || row > outline.bottom || column < outline.left || column > outline.right) return 0;
+  const int cell = (column - outline.left) / letter_bar.cell_width + 1;
+  return static_cast<int16_t>(cell > letter_bar.cells ? letter_bar.cells : cell);
+}
+
 void draw_board() {
   clearviewport();
 

@@ -19,6 +19,11 @@ struct letter_bar_parts {
 };
 extern const letter_bar_parts letter_bar;
 
+// The cell (1 for the first letter) that holds the pixel at (column, row), or 0 outside the
+// bar. A divider between two cells belongs to the cell on its right, the last one to the
+// last cell; the rows right of the last divider belong to no cell.
+int16_t letter_at(int16_t column, int16_t row);
+
 // picture_frame: the outline inside which every lesson draws, and the picture area inside it.
 struct picture_frame_parts {
   screen_area outline;

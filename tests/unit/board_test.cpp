@@ -46,6 +46,22 @@ TEST_F(BoardTest, BarCellsFrameAndInstructions) {
   EXPECT_EQ(count(14, 0, 343, 79, 455), 0);
 }
 
+// The cell under a pixel: the columns between two drawn dividers are that cell's, a divider
+// is the cell's on its right, 624 is Z's, and nothing outside the outline is a cell's.
+TEST_F(BoardTest, LetterAtNamesTheCellOfEachPixelOfTheBar) {
+  for (int16_t k = 1; k <= 26; ++k)
+    for (int16_t column = 24 * (k - 1) + 1; column < 24 * k; ++column)
+      ASSERT_EQ(letter_at(column, 470), k) << "column " << column;
+  struct {
+    int16_t column, row, cell;
+  } cases[] = {
+      {0, 456, 1},    {24, 470, 2},   {288, 479, 13}, {600, 470, 26}, {624, 456, 26},
+      {624, 479, 26}, {625, 470, 0},  {639, 479, 0},  {300, 455, 0},  {300, 480, 0},
+      {-1, 470, 0},   {300, -470, 0}, {-24, 470, 0},  {0, 455, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(letter_at(c.column, c.row), c.cell) << c.column << "," << c.row;
+}
+
 TEST_F(BoardTest, ClearingEmptiesExactlyThePictureArea) {
   draw_board();
   uint8_t board[screen_height][screen_width];
