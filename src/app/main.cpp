@@ -12,6 +12,7 @@
 #include "screens/board.h"
 #include "screens/title.h"
 #include "shared/shared.h"
+#include "shared/way_out.h"
 
 int main() {
   if (check_mouse() != -1) end_program(1);
@@ -31,20 +32,18 @@ int main() {
   draw_board();
   set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
 
-  while (key_code != 27) {
+  while (key_code != key_escape) {
     if (key_waiting()) key_code = static_cast<int16_t>(read_key());
     poll_mouse();
-    if (key_code == 49) {  // the digit 1
+    if (key_code == key_digit_1) {
       hide_pointer();
       key_code = 0;
     }
-    if (key_code == 50) {  // the digit 2
+    if (key_code == key_digit_2) {
       show_pointer();
       key_code = 0;
     }
   }
 
-  clearviewport();
-  closegraph();
-  end_program(1);
+  close_graphics_and_end();
 }

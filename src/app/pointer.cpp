@@ -1,11 +1,10 @@
 #include "app/pointer.h"
 
 #include "lessons/lesson.h"
-#include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/process.h"
 #include "screens/board.h"
 #include "shared/shared.h"
+#include "shared/way_out.h"
 
 // An arrow pointing up and to the left: screen mask 1 with pointer mask 0 keeps the screen
 // pixel, both 0 give the black outline, screen 0 with pointer 1 the white body.
@@ -50,10 +49,6 @@ int16_t poll_mouse() {
 
   if (buttons == 1 && selected_letter != 0) run_lesson(selected_letter);
 
-  if (buttons == 2) {
-    clearviewport();
-    closegraph();
-    end_program(1);
-  }
+  if (buttons == 2) close_graphics_and_end();
   return buttons;
 }

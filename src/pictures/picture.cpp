@@ -8,9 +8,9 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 #include "screens/text.h"
 #include "shared/shared.h"
+#include "shared/way_out.h"
 
 namespace {
 
@@ -59,9 +59,7 @@ void check_memory(uint64_t pixels) {
   text_at(text_x, text_y, "Coreleft> Press any key to halt.");
   read_key();
   close_image();
-  clearviewport();
-  closegraph();
-  end_program(1);
+  close_graphics_and_end();
 }
 
 }  // namespace

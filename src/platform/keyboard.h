@@ -4,3 +4,8 @@
 
 bool key_waiting();  // never blocks
 int read_key();      // waits for one byte; no echo, no line editing
+
+// The bytes the program acts on.
+constexpr int key_escape = 27;    // ends the program at the key prompt and in the main loop
+constexpr int key_digit_1 = '1';  // hides the pointer in the main loop
+constexpr int key_digit_2 = '2';  // shows it again

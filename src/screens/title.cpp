@@ -2,9 +2,9 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
 #include "screens/text.h"
 #include "shared/shared.h"
+#include "shared/way_out.h"
 
 namespace {
 struct title_letter {
@@ -60,9 +60,5 @@ void key_prompt() {
   text_y = 450;
   text_at(text_x, text_y, prompt_text);
 
-  if (key == 27) {
-    clearviewport();
-    closegraph();
-    end_program(1);
-  }
+  if (key == key_escape) close_graphics_and_end();
 }

@@ -28,7 +28,7 @@ extern int16_t text_y;
 // Start-up and main loop.
 extern int16_t graph_driver;  // initgraph's driver request (DETECT), written back by it
 extern int16_t graph_mode;    // initgraph's mode, written back by it
-extern int16_t key_code;      // the main loop's last key byte; the loop runs while it is not 27
+extern int16_t key_code;      // the main loop's last key byte; the loop runs while it is not ESC
 
 // Letter selection: the cell (1 for A .. 26 for Z) where a poll last saw the pointer, 0 before.
 extern int16_t selected_letter;
