@@ -30,7 +30,7 @@ int main() {
   letter_parade();
   title_screen();
   draw_board();
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
 
   while (key_code != key_escape) {
     if (key_waiting()) key_code = static_cast<int16_t>(read_key());

@@ -21,7 +21,7 @@ const uint16_t pointer_shape[32] = {
 const int16_t pointer_hot_x = 0;
 const int16_t pointer_hot_y = 0;
 
-void set_pointer(const uint16_t shape[32], int16_t hot_y, int16_t hot_x) {
+void set_pointer(const uint16_t shape[32], int16_t hot_x, int16_t hot_y) {
   mouse_set_pointer(shape, hot_x, hot_y);
   mouse_set_columns(0, 639);
   mouse_set_rows(0, 479);

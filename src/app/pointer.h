@@ -7,7 +7,7 @@ extern const int16_t pointer_hot_x;       // hot spot column within the 16 x 16 
 extern const int16_t pointer_hot_y;       // hot spot row within the block
 
 // Installs the shape with its hot spot, holds the pointer inside the screen and shows it.
-void set_pointer(const uint16_t shape[32], int16_t hot_y, int16_t hot_x);
+void set_pointer(const uint16_t shape[32], int16_t hot_x, int16_t hot_y);
 void show_pointer();
 void hide_pointer();
 // One poll: shows the pointer while no button is down, remembers the letter cell under it,

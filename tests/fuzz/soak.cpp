@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   initgraph(&driver, &mode, "");
   setallpalette(&display_palette);
   draw_board();
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
 
   usage after_settle{};
   const auto start = std::chrono::steady_clock::now();

@@ -231,7 +231,7 @@ TEST_F(Headless, SnapsHoldTheIndicesThePaletteAndOnRequestThePointer) {
   palettetype changed = {3, {-1, 0, 63}};  // index 1 black, 2 white, 0 unchanged
   setallpalette(&changed);
   load("mouse 0 300 150\n");
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
   poll();
 
   // Names of this process's own: test runs side by side must not share the files.

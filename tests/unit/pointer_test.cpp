@@ -10,6 +10,7 @@
 
 #include "platform/core/frame.h"
 #include "platform/core/mouse_driver.h"
+#include "platform/core/pointer_overlay.h"
 #include "platform/headless/headless.h"
 #include "program_fixture.h"
 #include "shared/shared.h"
@@ -40,7 +41,7 @@ TEST_F(PointerTest, HitTestTable) {
 }
 
 TEST_F(PointerTest, ButtonsShowRunOrDoNothing) {
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
   ASSERT_TRUE(mouse_pointer_visible());
   ASSERT_TRUE(
       headless_load_script("mouse 1 300 100\n"    // left before any cell was visited: nothing
@@ -109,7 +110,7 @@ TEST_F(PointerTest, ShapeAndHotSpotAreTheArrowsMasks) {
   EXPECT_EQ(pointer_hot_y, 0);
 
   ASSERT_TRUE(headless_load_script(""));
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(mouse_driver.masks[i], expected[i]) << "driver word " << i;
   EXPECT_EQ(mouse_driver.hot_x, 0);
   EXPECT_EQ(mouse_driver.hot_y, 0);
@@ -120,10 +121,24 @@ TEST_F(PointerTest, ShapeAndHotSpotAreTheArrowsMasks) {
   EXPECT_TRUE(mouse_pointer_visible());
 }
 
+// A hot spot off the diagonal: its column and row reach the driver as they were given, so
+// the block lands that far left of and above the position.
+TEST_F(PointerTest, SetPointerTakesTheHotSpotsColumnThenItsRow) {
+  ASSERT_TRUE(headless_load_script(""));
+  set_pointer(pointer_shape, 3, 7);
+  EXPECT_EQ(mouse_driver.hot_x, 3);
+  EXPECT_EQ(mouse_driver.hot_y, 7);
+  mouse_feed_position(100, 200);
+  const pointer_look look = current_pointer();
+  EXPECT_TRUE(look.visible);
+  EXPECT_EQ(look.left, 97);
+  EXPECT_EQ(look.top, 193);
+}
+
 // Key 1 pressed 32,769 times with a middle button held: the counter stops at its lowest
 // value instead of wrapping, so as many shows as hides bring the pointer back.
 TEST_F(PointerTest, TheVisibilityCounterStopsAtItsLowestValue) {
-  set_pointer(pointer_shape, pointer_hot_y, pointer_hot_x);
+  set_pointer(pointer_shape, pointer_hot_x, pointer_hot_y);
   for (int i = 0; i < 32769; ++i) hide_pointer();
   EXPECT_EQ(mouse_driver.visibility, INT16_MIN);
   EXPECT_FALSE(mouse_pointer_visible());
