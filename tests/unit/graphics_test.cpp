@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "fresh_screen.h"
 #include "platform/core/frame.h"
 #include "platform/headless/headless.h"
+#include "program_fixture.h"
 
 namespace {
 
-class Graphics : public ::testing::Test {
- protected:
-  void SetUp() override { fresh_screen(); }
-  void TearDown() override { closegraph(); }
-};
+using Graphics = ScreenTest;
 
 int count_colour(int colour) {
   int n = 0;

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ class Headless : public ::testing::Test {
   void load(const std::string& text) {
     std::string error;
     ASSERT_TRUE(headless_load_script(text, &error)) << error;
-  }
-  void open_screen() {
-    int16_t driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
   }
 };
 

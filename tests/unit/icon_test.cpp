@@ -18,23 +18,20 @@
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "program_fixture.h"
 #include "shared/shared.h"
 
 using namespace image_checks;
 
 namespace {
 
-class ShowIcon : public ::testing::Test {
+class ShowIcon : public ScreenTest {
  protected:
   void SetUp() override {
-    headless_reset();
-    int16_t driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ScreenTest::SetUp();
     image_clip = whole_screen;
     fill_untouched();
   }
-  void TearDown() override { closegraph(); }
 
   // Draws the file at (x, y) and checks that the placement is as it was.
   void draw(const std::string& path, int16_t x = 100, int16_t y = 200) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "fresh_screen.h"
 #include "pictures/display_palette.h"
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
+#include "program_fixture.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "program_fixture.h"
 #include "screens/text.h"
 #include "shared/shared.h"
 
@@ -32,20 +33,16 @@ namespace {
 
 constexpr uint32_t plenty = 4294967295u;
 
-class ShowPicture : public ::testing::Test {
+class ShowPicture : public ScreenTest {
  protected:
   void SetUp() override {
-    headless_reset();
-    int16_t driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ScreenTest::SetUp();
     setallpalette(&display_palette);
     settextstyle(SMALL_FONT, HORIZ_DIR, 7);  // what the letter board leaves
     headless_set_free_memory(plenty);
     image_clip = whole_screen;
     fill_untouched();
   }
-  void TearDown() override { closegraph(); }
 };
 
 // Draws the file at (x, y) and checks that the placement is as it was and the file closed.

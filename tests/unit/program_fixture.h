@@ -1,5 +1,7 @@
-// A fresh platform with the graphics screen open and the display palette installed, run in
-// a scratch folder of its own, so each test decides which data files exist.
+// The unit tests' one way to a screen: a fresh platform (the headless stand as a new
+// process finds it) with the graphics screen opened as the program's initgraph opens it.
+// ScreenTest gives each test that screen; ProgramPieceTest adds the display palette and a
+// scratch folder as the current directory, so each test decides which data files exist.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +16,30 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
-class ProgramPieceTest : public ::testing::Test {
+// Opens the graphics screen on the platform as it stands (a script already loaded stays).
+inline void open_screen() {
+  int16_t driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  ASSERT_EQ(graphresult(), grOk);
+  ASSERT_EQ(driver, VGA);
+  ASSERT_EQ(mode, VGAHI);
+}
+
+// A fresh platform with a freshly opened screen: empty frame store, start-up palette, empty
+// key queue and trace, the mouse driver as loaded, an empty script.
+inline void fresh_screen() {
+  closegraph();
+  headless_reset();
+  open_screen();
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh_screen(); }
+  void TearDown() override { closegraph(); }
+};
+
+class ProgramPieceTest : public ScreenTest {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/lettrino-unit-XXXXXX";
@@ -22,15 +47,12 @@ class ProgramPieceTest : public ::testing::Test {
     folder_ = pattern;
     ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
     ASSERT_EQ(chdir(folder_.c_str()), 0);
-    headless_reset();
-    ASSERT_TRUE(headless_load_script(""));
-    int16_t driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ScreenTest::SetUp();
     setallpalette(&display_palette);
     headless_clear_trace();
   }
   void TearDown() override {
+    ScreenTest::TearDown();
     ASSERT_EQ(chdir(previous_), 0);
     std::string command = "rm -rf '" + folder_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "fresh_screen.h"
 #include "platform/core/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "program_fixture.h"
 
 namespace {
 
-class Text : public ::testing::Test {
- protected:
-  void SetUp() override { fresh_screen(); }
-  void TearDown() override { closegraph(); }
-};
+using Text = ScreenTest;
 
 struct Box {
   int left = screen_width, top = screen_height, right = -1, bottom = -1;
