@@ -1,6 +1,5 @@
 #include "fault_stand.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,37 +48,25 @@ fs::path prepare_folders(const process_setup& setup, const fs::path& base) {
   return program;
 }
 
-// The child: standard input, output and error as the setup says, the environment, then the
-// program. `pipe_end` is the write end of a pipe nobody reads, for a broken pipe.
-[[noreturn]] void exec_child(const process_setup& setup, const fs::path& base, const fs::path& program,
-                             int pipe_end) {
-  int in = open("/dev/null", O_RDONLY);
-  int err = open((base / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || err < 0 || chdir((base / "run").c_str()) != 0) _exit(125);
-  if (setup.stdin_closed)
-    close(0);
-  else
-    dup2(in, 0);
-  if (setup.stdout_mode == process_setup::to_file) {
-    int out = open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0) _exit(125);
-    dup2(out, 1);
-  } else if (setup.stdout_mode == process_setup::closed) {
-    close(1);
-  } else {
-    dup2(pipe_end, 1);
+// The child as the setup says. `pipe_end` is the write end of a pipe nobody reads, for a
+// broken pipe.
+child_setup child_of(const process_setup& setup, const fs::path& base, const fs::path& program,
+                     int pipe_end) {
+  child_setup child;
+  child.program = program.string();
+  child.folder = base / "run";
+  child.stdin_closed = setup.stdin_closed;
+  child.stdout_file = base / "stdout";
+  if (setup.stdout_mode == process_setup::closed) child.stdout_mode = child_setup::closed;
+  if (setup.stdout_mode == process_setup::broken_pipe) {
+    child.stdout_mode = child_setup::to_descriptor;
+    child.stdout_fd = pipe_end;
   }
-  dup2(err, 2);
-  if (!setup.script.empty()) setenv("LETTRINO_SCRIPT", (base / "script").c_str(), 1);
-  setenv("LETTRINO_TRACE", (base / "trace").c_str(), 1);
-  for (const auto& [name, value] : setup.environment) {
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  _exit(126);
+  child.stderr_file = base / "stderr";
+  if (!setup.script.empty()) child.environment["LETTRINO_SCRIPT"] = (base / "script").string();
+  child.environment["LETTRINO_TRACE"] = (base / "trace").string();
+  for (const auto& [name, value] : setup.environment) child.environment[name] = value;
+  return child;
 }
 
 }  // namespace
@@ -94,13 +81,9 @@ process_result FaultTest::start(const process_setup& setup) {
     if (pipe(pipe_ends) != 0) ADD_FAILURE() << "no pipe";
     close(pipe_ends[0]);  // nobody will ever read: the first write meets a broken pipe
   }
-  pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "cannot fork";
-    return result;
-  }
-  if (pid == 0) exec_child(setup, result.base, program, pipe_ends[1]);
+  pid_t pid = start_child(child_of(setup, result.base, program, pipe_ends[1]));
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  if (pid < 0) return result;
 
   int raw = 0;
   result.timed_out = !wait_for_child(pid, setup.seconds, &raw, [&] {

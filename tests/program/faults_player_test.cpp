@@ -45,7 +45,7 @@ TEST_F(FaultTest, APlayerThatIsMissingFailsOrCrashesNeverStopsTheRun) {
 // The real player with no usable audio device, and with sound files of length 0: it fails at
 // once and the run goes on.
 TEST_F(FaultTest, WithNoAudioDeviceOrEmptySoundFilesTheRealPlayerFailsAtOnce) {
-  const fs::path player = fs::path(HEADLESS_EXE).parent_path() / "plany";
+  const fs::path player = fs::path(PLANY_EXE);
   ASSERT_TRUE(fs::exists(player)) << player;
   struct Case {
     const char* what;

@@ -55,7 +55,7 @@ TEST_F(FaultTest, ClosingTheWindowEndsTheRunAtOnceWithStatus1) {
 // driver, during the parade's first cue. The program ends with status 1 and stops the player.
 TEST_F(FaultTest, AQuitRequestDuringASoundEndsTheRunAndStopsThePlayer) {
   process_setup setup;
-  setup.program = (fs::path(HEADLESS_EXE).parent_path() / "lettrino").string();
+  setup.program = LETTRINO_EXE;
   setup.player = "#!/bin/sh\necho $$ >>\"${0%/*}/../pids\"\nexec sleep 30\n";
   setup.environment["SDL_VIDEODRIVER"] = "offscreen";
   setup.environment["SDL_AUDIODRIVER"] = "dummy";
@@ -96,7 +96,7 @@ TEST_F(FaultTest, WithNoDisplayTheWindowProgramPrintsTheFailureAndNeverHangs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     process_setup setup;
-    setup.program = (fs::path(HEADLESS_EXE).parent_path() / "lettrino").string();
+    setup.program = LETTRINO_EXE;
     setup.environment["DISPLAY"] = std::nullopt;
     setup.environment["WAYLAND_DISPLAY"] = std::nullopt;
     setup.environment["SDL_VIDEODRIVER"] = c.driver;

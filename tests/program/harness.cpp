@@ -1,40 +1,15 @@
 #include "harness.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The child: its own folder as working directory, no terminal on standard input (so a
-// text-mode key read can never wait on a person), output into files beside the folder.
-[[noreturn]] void exec_program(const fs::path& base) {
-  const fs::path folder = base / "run";
-  int in = open("/dev/null", O_RDONLY);
-  int out = open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = open((base / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(125);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(err, 2);
-  setenv("LETTRINO_SCRIPT", (base / "script").c_str(), 1);
-  setenv("LETTRINO_TRACE", (base / "trace").c_str(), 1);
-  execl(HEADLESS_EXE, HEADLESS_EXE, static_cast<char*>(nullptr));
-  _exit(126);
-}
-
-}  // namespace
 
 program_run ProgramTest::run(const std::string& script, const run_options& options) {
   std::string pattern = (fs::temp_directory_path() / "lettrino-program-XXXXXX").string();
@@ -66,12 +41,16 @@ program_run ProgramTest::run(const std::string& script, const run_options& optio
 
   program_run result;
   result.folder = folder.string();
-  pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << HEADLESS_EXE;
-    return result;
-  }
-  if (pid == 0) exec_program(base);
+  // Its own folder as working directory, output into files beside the folder.
+  child_setup child;
+  child.program = HEADLESS_EXE;
+  child.folder = folder;
+  child.stdout_file = base / "stdout";
+  child.stderr_file = base / "stderr";
+  child.environment["LETTRINO_SCRIPT"] = (base / "script").string();
+  child.environment["LETTRINO_TRACE"] = (base / "trace").string();
+  pid_t pid = start_child(child);
+  if (pid < 0) return result;
 
   int raw = 0;
   struct rusage usage {};
@@ -156,21 +135,6 @@ std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-bool wait_for_child(int pid, double seconds, int* raw, const std::function<void()>& while_running,
-                    struct rusage* usage) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (wait4(pid, raw, WNOHANG, usage) == pid) return true;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, raw, 0, usage);
-      return false;
-    }
-    if (while_running) while_running();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 const std::string to_board = "key 13\nmouse 0 320 240\n";

@@ -3,15 +3,14 @@
 // snaps out.
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bytes.h"
+#include "child_process.h"
 #include "frame_image.h"
 
 struct program_run {
@@ -60,12 +59,6 @@ bool shows_graphics_failure(const std::string& output, const std::string& reason
 // A file's whole text, and its lines: the console, trace and logs a run leaves.
 std::string read_text(const std::string& path);
 std::vector<std::string> read_lines(const std::string& path);
-
-// Waits for the child until it ends or `seconds` have passed (then it is killed), calling
-// `while_running` every few milliseconds. False on time-out; *raw gets waitpid's status and
-// *usage, when given, the processor time the child used.
-bool wait_for_child(int pid, double seconds, int* raw, const std::function<void()>& while_running = {},
-                    struct rusage* usage = nullptr);
 
 // Script pieces most runs share.
 // Past the title prompt with Enter; the first poll finds the pointer over the empty picture.

@@ -18,10 +18,19 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The exit status, or -1 when it did not end within `seconds` (then it is killed).
+int wait_for(pid_t pid, double seconds) {
+  int raw = 0;
+  if (pid < 0 || !wait_for_child(pid, seconds, &raw)) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
 
 std::string read_all(const fs::path& file) {
   std::ifstream in(file);
@@ -93,36 +102,13 @@ class PlayersTest : public ::testing::Test {
   // Starts the program in the data folder with the script; returns its pid.
   pid_t start(const std::string& script) {
     std::ofstream(base_ / "script") << "spawn\n" << script;
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int out = open((base_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || chdir((base_ / "data").c_str()) != 0) _exit(125);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      setenv("LETTRINO_SCRIPT", (base_ / "script").c_str(), 1);
-      setenv("LETTRINO_TRACE", (base_ / "trace").c_str(), 1);
-      const std::string exe = (base_ / "bin/lettrino-headless").string();
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      _exit(126);
-    }
-    return pid;
-  }
-
-  // The exit status, or -1 when it did not end within `seconds` (then it is killed).
-  int wait_for(pid_t pid, double seconds) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    int raw = 0;
-    while (waitpid(pid, &raw, WNOHANG) != pid) {
-      if (Clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &raw, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    child_setup child;
+    child.program = (base_ / "bin/lettrino-headless").string();
+    child.folder = base_ / "data";
+    child.stdout_file = base_ / "stdout";
+    child.environment["LETTRINO_SCRIPT"] = (base_ / "script").string();
+    child.environment["LETTRINO_TRACE"] = (base_ / "trace").string();
+    return start_child(child);
   }
 
   // Every process a player started has ended (orphans are reaped by init a moment later).
@@ -228,17 +214,13 @@ TEST_F(PlayersTest, ThePlayerBesideAProgramDeeperThanPathMaxIsFound) {
   close(dir);
   std::ofstream(base_ / "script") << "spawn\n";
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open((base_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || fchdir(data) != 0) _exit(125);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("LETTRINO_SCRIPT", (base_ / "script").c_str(), 1);
-    setenv("PATH", "/usr/bin:/bin", 1);
-    execl("../bin/lettrino-headless", "../bin/lettrino-headless", static_cast<char*>(nullptr));
-    _exit(126);
-  }
+  child_setup child;
+  child.program = "../bin/lettrino-headless";
+  child.folder_fd = data;
+  child.stdout_file = base_ / "stdout";
+  child.environment["LETTRINO_SCRIPT"] = (base_ / "script").string();
+  child.environment["PATH"] = "/usr/bin:/bin";
+  pid_t pid = start_child(child);
   close(data);
   EXPECT_EQ(wait_for(pid, 60), 3) << read_all(base_ / "stdout");  // the script ends at the title
   std::string cues = read_all(base_ / "deep.cues");
