@@ -1,7 +1,9 @@
-// Little-endian fields for the files the converter writes, and the check that an input is a
-// plain file (a FIFO or a device would block or never end).
+// Little-endian fields for the files the converter writes, and the opening of an input that
+// must be a plain file (a FIFO or a device would block or never end).
 #pragma once
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -22,17 +24,20 @@ inline void put_tag(std::vector<uint8_t>& out, const char (&tag)[5]) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
-// True with the file's size when `path` names a regular file; otherwise false and why.
-inline bool regular_file(const std::string& path, uint64_t& size, std::string& error) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
+// Opens `path` for reading and checks that what was opened is a regular file: its descriptor,
+// or -1 and why. Opened without blocking, so that a FIFO cannot hang the open itself, and
+// checked on the descriptor, so that the file checked is the file read.
+inline int open_regular_file(const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
-    return false;
+    return -1;
   }
-  if (!S_ISREG(status.st_mode)) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
     error = "not a regular file";
-    return false;
+    return -1;
   }
-  size = uint64_t(status.st_size);
-  return true;
+  return fd;
 }

@@ -1,12 +1,10 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "bytes.h"
 #include "image.h"
 
 namespace {
@@ -119,17 +117,8 @@ bool read_image(const std::string& path, int box, rgba_image& image, std::string
   if (!start_loader(error)) return false;
   // Opened by us and handed to the loader as /proc/self/fd/N: a FIFO does not block, and a
   // name with "[...]" in it is not taken for loader options.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return false;
-  }
+  int fd = open_regular_file(path, error);
+  if (fd < 0) return false;
   std::string name = "/proc/self/fd/" + std::to_string(fd);
   bool ok = load(name, box, image, error);
   close(fd);

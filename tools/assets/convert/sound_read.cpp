@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "bytes.h"
 #include "voice.h"
 
 namespace {
@@ -34,17 +33,8 @@ bool looks_like_mp4(const std::string& path) {
 // Opens `path` after checking that it is a regular file, so that a FIFO cannot block.
 sound_handle open_sound(const std::string& path, SF_INFO& info, std::string& error) {
   sound_handle none(nullptr, sf_close);
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return none;
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return none;
-  }
+  int fd = open_regular_file(path, error);
+  if (fd < 0) return none;
   info = SF_INFO{};
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) {
