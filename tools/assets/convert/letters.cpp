@@ -110,7 +110,11 @@ int restore_letters(const letter_set& set, const std::string& folder, const std:
     std::printf("removed your %s; the shipped one is used again\n", file.c_str());
     ++removed;
   }
-  if (removed == 0 && status == 0)
-    std::printf("you have no own file for %s; nothing to restore\n", name.c_str());
+  if (removed == 0 && status == 0) {
+    if (lower(name) == "all")
+      std::printf("you have no files of your own; nothing to restore\n");
+    else
+      std::printf("you have no file of your own for %s; nothing to restore\n", name.c_str());
+  }
   return status;
 }

@@ -107,7 +107,8 @@ bool target_path(const options& opt, const std::string& name, file_kind kind, st
   if (!load_set(opt, set)) return false;
   std::string file = file_for(set, name, kind);
   if (file.empty()) {
-    fail(name, std::string("not a ") + kind_name(kind) + " of the " + set.name + " letters (" +
+    fail(name, std::string(kind == file_kind::icon ? "not an " : "not a ") + kind_name(kind) + " of the " +
+                   set.name + " letters (" +
                    (kind == file_kind::icon ? "give the letter, such as c, or its file c1.ico"
                                             : "give a word such as cat, a letter such as c, or a file name") +
                    "; lettrino-convert list shows them all)");

@@ -286,6 +286,9 @@ TEST_F(Convert, ALettersWordOrFileNameChoosesTheFileInTheUsersFolder) {
     if (!*c.file) {
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("lettrino-convert list"), std::string::npos) << r.err;
+      const std::string article = std::string(c.command) == "icon" ? "an " : "a ";
+      EXPECT_NE(r.err.find(": not " + article + c.command + " of the en-US letters"), std::string::npos)
+          << r.err;
       EXPECT_FALSE(fs::exists(letters())) << "nothing written, no folder made";
       continue;
     }
@@ -383,6 +386,14 @@ TEST_F(Convert, ListShowsWhichFilesAreYoursAndRestoreRemovesThem) {
   EXPECT_TRUE(fs::exists(letters() / "notes.txt"))
       << "a file the set does not use is not the set's to restore";
   EXPECT_EQ(convert("restore dog", scratch).status, 1);
+  // With nothing of the parent's own left, restoring says so in plain words.
+  fs::remove(letters() / "zebra.bmp");
+  r = convert("restore all", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "you have no files of your own; nothing to restore\n");
+  r = convert("restore c", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "you have no file of your own for c; nothing to restore\n");
 }
 
 TEST_F(Convert, OutputsAreReplacedWholeOnlyWhenForcedAndOnlyIfRegular) {
