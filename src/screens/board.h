@@ -21,7 +21,7 @@ extern const letter_bar_parts letter_bar;
 
 // The cell (1 for the first letter) that holds the pixel at (column, row), or 0 outside the
 // bar. A divider between two cells belongs to the cell on its right, the last one to the
-// last cell; the rows right of the last divider belong to no cell.
+// last cell; the columns right of the last divider belong to no cell.
 int16_t letter_at(int16_t column, int16_t row);
 
 // picture_frame: the outline inside which every lesson draws, and the picture area inside it.
