@@ -9,29 +9,13 @@ wm_delete=$(wm_delete_tool)
 server_pid=""
 test_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 
-# The logging player, which with a delay also starts its family (pids to family.pids) and
-# then plays for the delay.
-write_family_player() {
-  cat >"$work/bin/plany" <<PLAYER
-#!/bin/sh
-echo "\$\$ \$*" >>"$work/players.log"
-echo "\$*" >>"$work/cues.log"
-delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
-[ "\$delay" = 0 ] && exit 0
-( sleep 1000 & echo \$! >>"$work/family.pids"; wait ) &
-while [ ! -s "$work/family.pids" ]; do sleep 0.01; done
-echo \$! >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
-exec sleep "\$delay"
-PLAYER
-  chmod +x "$work/bin/plany"
-}
-
 family_size() { wc -l <"$work/family.pids"; }
 
 for way in "window closed" "display lost"; do
   start_x
   prepare_run
-  write_family_player
+  # With a delay the logging player also starts its family (pids to family.pids).
+  touch "$work/player.family"
   rm -f "$work/players.log"
   : >"$work/family.pids"
   set_player_delay 0
