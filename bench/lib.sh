@@ -43,7 +43,7 @@ need_tools() {
 }
 
 need_program() { # NAME: the build folder's executable
-  [ -x "$build/$1" ] || { echo "no $build/$1: build first" >&2; exit 1; }
+  [ -x "${build:?}/$1" ] || { echo "no $build/$1: build first" >&2; exit 1; }
 }
 
 # A display of our own, of BENCH_SCREEN's size, with the window manager when BENCH_WM=1.

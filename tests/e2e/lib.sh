@@ -78,6 +78,7 @@ start_x() {
 
 # The run folder: the program copied beside the logging player, and the data files
 # (default: the shipped assets) in a folder of their own.
+# shellcheck disable=SC2120 # DATA_DIR is optional
 prepare_run() { # [DATA_DIR]
   mkdir -p "$work/data"
   program_beside_player "$build" >/dev/null
@@ -166,6 +167,7 @@ expect_exit() { # STATUS [TIMEOUT]
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.01
   done
+  # shellcheck disable=SC2034 # read by the tests
   exit_ms=$((($(date +%s%N) - start) / 1000000))
   kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within $timeout s"
   set +e

@@ -14,7 +14,7 @@ skip() {
   exit 77  # ctest shows the test as not run
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-command -v apt-get >/dev/null && command -v dpkg-query >/dev/null || skip "no apt-get here"
+{ command -v apt-get >/dev/null && command -v dpkg-query >/dev/null; } || skip "no apt-get here"
 apt-get check >/dev/null 2>&1 || skip "apt is not usable here (apt-get check failed)"
 installed_status() { dpkg-query -W -f='${Status}' lettrino 2>/dev/null || true; }
 [ "$(installed_status)" = "install ok installed" ] && skip "a lettrino package is already installed"
@@ -54,13 +54,13 @@ user_state | cmp -s - "$work/user-before.txt" || fail "the install changed the u
 # More of the user's letters, made with the installed converter as a parent makes them.
 convert -size 300x200 gradient:orange-navy "$work/our-cat.png"
 sox -n -r 44100 "$work/word.wav" synth 0.4 sine 330 vol 0.5 pad 0.3 0.3
-lettrino-convert picture "$work/our-cat.png" cat >"$work/convert.log" 2>&1 &&
-  lettrino-convert sound "$work/word.wav" cat >>"$work/convert.log" 2>&1 ||
+{ lettrino-convert picture "$work/our-cat.png" cat >"$work/convert.log" 2>&1 &&
+  lettrino-convert sound "$work/word.wav" cat >>"$work/convert.log" 2>&1; } ||
   fail "the installed lettrino-convert: $(cat "$work/convert.log")"
-[ -f "$mine/cat.bmp" ] && [ -f "$mine/cat.wav" ] || fail "lettrino-convert wrote elsewhere: $(cat "$work/convert.log")"
+{ [ -f "$mine/cat.bmp" ] && [ -f "$mine/cat.wav" ]; } || fail "lettrino-convert wrote elsewhere: $(cat "$work/convert.log")"
 user_state >"$work/user-before.txt"
 
-[ -x /usr/bin/lettrino ] && [ -x /usr/libexec/lettrino/lettrino ] && [ -x /usr/libexec/lettrino/plany ] ||
+{ [ -x /usr/bin/lettrino ] && [ -x /usr/libexec/lettrino/lettrino ] && [ -x /usr/libexec/lettrino/plany ]; } ||
   fail "the programs are not in /usr/bin and /usr/libexec/lettrino"
 for f in copyright changelog.Debian.gz README; do
   [ -s "/usr/share/doc/lettrino/$f" ] || fail "/usr/share/doc/lettrino/$f is missing"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 wm_delete=$(wm_delete_tool)
 server_pid=""
-test_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+test_cleanup() { if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi; }
 
 family_size() { wc -l <"$work/family.pids"; }
 
@@ -35,15 +35,18 @@ for way in "window closed" "display lost"; do
     xvfb_pid=""
   fi
   expect_exit 1 5
-  for pid in $(cat "$work/family.pids"); do
+  while read -r pid; do
     for _ in $(seq 100); do
       running "$pid" || break
       sleep 0.01
     done
     ! running "$pid" || fail "$way: $pid of the player's family outlived the program"
-  done
+  done <"$work/family.pids"
   note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 3 runs"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   xvfb_pid=""
 done
 

@@ -21,4 +21,5 @@ letter_cell_x() { # K
   echo $((letter_bar_left + letter_bar_cell_width * ($1 - 1) + letter_bar_cell_width / 2))
 }
 # The bar's middle row (the lower of the two middle rows).
+# shellcheck disable=SC2034 # read by the scripts that source this file
 letter_cell_y=$(((letter_bar_top + letter_bar_bottom + 1) / 2))

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The fake sound player that the tests and benchmarks put beside a copy of the program in
 # place of plany. The caller sets `work`; the player's logs and switches live there.
+# shellcheck disable=SC2154 # work: the caller's
 
 # Writes the player to PATH. Each cue's words go to cues.log, its pid and words to
 # players.log. It ends at once, unless player.delay holds a time to sleep; then, with

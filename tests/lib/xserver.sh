@@ -2,6 +2,7 @@
 # A private X server for the end-to-end tests and the window benchmarks, and a window
 # manager in it. The caller sets `work` (a scratch folder for the server's log) and stops
 # the processes it is given back.
+# shellcheck disable=SC2154 # work: the caller's
 
 # Starts KIND (Xvfb, or Xephyr nested in the current DISPLAY) with one WIDTHxHEIGHT screen,
 # 24 bits deep: an 8-bit screen makes SDL's window surface fail. The server picks a free
@@ -36,6 +37,7 @@ start_x_server() { # KIND WIDTHxHEIGHT NAME
 start_window_manager() {
   command -v openbox >/dev/null || { echo "no openbox (scripts/setup.sh installs it)" >&2; return 1; }
   openbox --sm-disable >"$work/wm.log" 2>&1 &
+  # shellcheck disable=SC2034 # for the caller to stop
   window_manager_pid=$!
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
