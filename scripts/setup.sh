@@ -39,6 +39,7 @@ packages=(
 )
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
+  debootstrap                              # bench/package_footprint.sh: a clean Debian 12 root
 )
 if ((bench)); then packages+=("${bench_packages[@]}"); fi
 
