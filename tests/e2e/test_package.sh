@@ -33,9 +33,10 @@ apt_get() { # LOG ARGS...: apt-get as a maintainer script would run it, failing 
 }
 
 # The parents' corner is built beside the program when the checkout has it; its files are
-# checked only then.
+# checked only then (the build's list of targets says, not a file that an older
+# configuration may have left).
 corner=""
-[ -x "$build/lettrino-parents" ] && corner=1
+grep -q '/lettrino-parents\.dir$' "$build/CMakeFiles/TargetDirectories.txt" && corner=1
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
