@@ -25,10 +25,12 @@ is_installed() { [ "$(installed_status "$1")" = "install ok installed" ]; }
 for p in "${packages[@]}"; do
   is_installed "$p" && skip "a $p package is already installed"
 done
-apt_get() { # LOG ARGS...: apt-get as a maintainer script would run it, failing with its log
+# apt-get without questions, failing with its log. Another apt or dpkg at work on the
+# machine holds the lock for a while: apt waits up to two minutes for it.
+apt_get() { # LOG ARGS...
   local log=$work/apt-$1.log
   shift
-  (cd "$work/pkg" && DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@") >"$log" 2>&1 ||
+  (cd "$work/pkg" && DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=120 "$@") >"$log" 2>&1 ||
     fail "apt-get $*: $(tail -n 5 "$log")"
 }
 
@@ -106,7 +108,7 @@ keeps_letters() { user_state | cmp -s - "$work/user-before.txt" || fail "$1 chan
 test_cleanup() {
   local p still=()
   for p in "${packages[@]}"; do is_installed "$p" && still+=("$p"); done
-  ((${#still[@]} == 0)) || apt-get purge -y -q "${still[@]}" >/dev/null 2>&1
+  ((${#still[@]} == 0)) || apt-get purge -y -q -o DPkg::Lock::Timeout=120 "${still[@]}" >/dev/null 2>&1
   return 0
 }
 
