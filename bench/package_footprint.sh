@@ -38,7 +38,8 @@ deb ${mirror%/debian}/debian-security bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 chroot "$root" apt-get update -q >"$work/update.log" 2>&1 || { tail -n 5 "$work/update.log" >&2; exit 1; }
-mkdir -p "$root/tmp/footprint"
+rm -rf "$root/tmp/footprint"
+mkdir "$root/tmp/footprint"
 cp "$work"/pkg/*.deb "$root/tmp/footprint/"
 own_debs=("$root"/tmp/footprint/*.deb)
 
