@@ -46,6 +46,7 @@ test_packages=(
 )
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
+  debootstrap                              # bench/package_footprint.sh: a clean Debian 12 root
 )
 packages=("${run_packages[@]}")
 case $mode in
