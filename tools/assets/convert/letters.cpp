@@ -86,10 +86,12 @@ int list_letters(const letter_set& set, const std::string& folder) {
 int restore_letters(const letter_set& set, const std::string& folder, const std::string& name) {
   std::vector<std::string> files = files_named(set, name);
   if (files.empty()) {
+    std::string near = near_name(set, name);
     std::fprintf(stderr,
                  "lettrino-convert: %s: not a letter, word or file of the %s letters "
-                 "(lettrino-convert list shows them)\n",
-                 name.c_str(), set.name.c_str());
+                 "(lettrino-convert list shows them)%s\n",
+                 name.c_str(), set.name.c_str(),
+                 near.empty() ? "" : ("; did you mean \"" + near + "\"?").c_str());
     return 1;
   }
   int status = 0, removed = 0;
