@@ -332,7 +332,7 @@ TEST(ParentsCorner, RefusalsAreOneLineAndWriteNothing) {
       {"no portal",
        page + "key 112\n" + rest,
        {"LETTRINO_TEST_CHOOSER=none"},
-       "The desktop's file chooser does not answer. Drop a picture file onto this window instead."},
+       "No file chooser answers on this desktop: drop a picture file onto this window."},
       {"no microphone",
        page + "key 119\n" + rest,
        {"LETTRINO_TEST_MICROPHONE=none"},

@@ -41,6 +41,9 @@ std::vector<std::string> files_named(const letter_set& set, const std::string& n
   if (!files.empty()) return files;
   for (file_kind kind : {file_kind::icon, file_kind::picture, file_kind::sound}) {
     std::string file = file_for(set, name, kind);
+    // A word stands for its picture and its sound; the icon is the letter's, named only by
+    // the letter or the icon's own file name.
+    if (kind == file_kind::icon && wanted != file && wanted + ".ico" != file) continue;
     if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
   }
   return files;

@@ -16,7 +16,7 @@ namespace {
 constexpr int call_timeout_ms = 10000;  // for the portal to take the call, not for the parent
 
 const char no_portal[] =
-    "The desktop's file chooser does not answer. Drop a picture file onto this window instead.";
+    "No file chooser answers on this desktop: drop a picture file onto this window.";
 
 struct request_state {
   bool called = false;    // the OpenFile call has returned

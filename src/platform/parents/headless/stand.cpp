@@ -63,7 +63,7 @@ chooser_answer choose_image_file(char* path, char* message) {
   backend_trace("chooser %s", answer.c_str());
   if (answer == "none") {
     set_message(message,
-                "The desktop's file chooser does not answer. Drop a picture file onto this window instead.");
+                "No file chooser answers on this desktop: drop a picture file onto this window.");
     return chooser_unavailable;
   }
   if (answer.empty()) return chooser_closed;
