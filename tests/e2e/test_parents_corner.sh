@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The parents' corner in a real X server: with a fake file-chooser portal on a private
-# session bus, C, P and the chosen JPEG give the family's cat.bmp, byte for byte what
-# lettrino-convert makes of it on the command line; the page shows it as the headless
-# build draws it; R and Y bring the shipped picture back. With no portal on the bus, P
-# says so and writes nothing.
+# The parents' corner in a real X server, started by the installed launcher
+# (lettrino --parents), with a fake file-chooser portal on a private session bus and SDL's
+# disk audio driver as the microphone (a prepared recording): C, P and the chosen JPEG give
+# the family's cat.bmp, byte for byte what lettrino-convert makes on the command line; W,
+# the recording played back by the real player, and Enter give cat.wav, byte for byte what
+# `lettrino-convert record` makes of the same microphone. The child's program then shows
+# the new picture in C's lesson (as the headless build draws it on those files) and plays
+# the new sound; R and Y in the corner bring the shipped files back, and the next lesson
+# is the shipped one. Without a portal, P says so and writes nothing.
 source "$(dirname "$0")/lib.sh"
 
 # Debian's python3, which has python3-gi; another first on PATH may not.
@@ -12,14 +16,26 @@ if ! command -v dbus-daemon >/dev/null || ! "$python" -c 'import gi' 2>/dev/null
   note "no dbus-daemon or python3-gi: skipped"
   exit 77
 fi
-export HOME=$work/home XDG_DATA_HOME=$work/data-home
+install_staged
+shipped=$installed/share/lettrino/en-US
+export HOME=$work/home XDG_DATA_HOME=$work/data-home LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=C.UTF-8
 mine=$XDG_DATA_HOME/lettrino/letters
 mkdir -p "$HOME" "$work/inputs"
-convert -size 320x240 gradient:orange-navy -fill yellow -draw "circle 160 120 160 40" -quality 90 "$work/inputs/our cat.jpg"
-"$build/lettrino-convert" --letters en-US --to "$work/reference" picture "$work/inputs/our cat.jpg" cat >/dev/null ||
+cd "$work/inputs"
+convert -size 320x240 gradient:orange-navy -fill yellow -draw "circle 160 120 160 40" -quality 90 "our cat.jpg"
+# The microphone: raw 32-bit float mono at 48 kHz, room noise with a 0.4 s word 1.2 s in.
+sox -n -r 48000 -c 1 noise.wav synth 3 whitenoise vol 0.0017
+sox -n -r 48000 -c 1 tone.wav synth 0.4 sine 330 vol 0.25 pad 1.2 1.4
+sox -m noise.wav tone.wav -t raw -e floating-point -b 32 mic.raw
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILEIN=$work/inputs/mic.raw \
+  SDL_DISKAUDIOFILE=$work/inputs/played.raw
+convert_tool=$installed/bin/lettrino-convert
+"$convert_tool" --to "$work/reference" picture "our cat.jpg" cat >/dev/null 2>&1 ||
   fail "lettrino-convert could not make the reference picture"
+"$convert_tool" --to "$work/reference" record cat >/dev/null 2>&1 ||
+  fail "lettrino-convert could not record the reference sound"
+cd "$work"
 
-# A private session bus, and the corner started as the launcher starts it.
 dbus_pid=""
 portal_pid=""
 corner_pid=""
@@ -29,32 +45,39 @@ test_cleanup() {
   [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null
   return 0
 }
-dbus-daemon --session --nofork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" &
-for _ in $(seq 100); do [ -s "$work/bus.address" ] && break; sleep 0.05; done
+dbus-daemon --session --nofork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" 2>/dev/null &
+for _ in $(seq 100); do [ -s "$work/bus.pid" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
 dbus_pid=$(cat "$work/bus.pid")
 
-start_portal() { # FILE|none
+start_portal() { # FILE
   "$python" "$source_dir/tests/e2e/fake_portal.py" "$1" >"$work/portal.out" 2>&1 &
   portal_pid=$!
   for _ in $(seq 100); do grep -q ready "$work/portal.out" 2>/dev/null && return 0; sleep 0.05; done
   fail "the fake portal did not start: $(cat "$work/portal.out")"
 }
 start_corner() {
-  (cd "$work" && LETTRINO_SET_DIR=$source_dir/assets/en-US LETTRINO_LETTERS=$mine \
-    LETTRINO_CONVERT=$build/lettrino-convert SDL_AUDIODRIVER=dummy exec "$build/lettrino-parents" \
-    >"$work/stdout.log" 2>"$work/stderr.log") &
+  "$installed/bin/lettrino" --parents >"$work/stdout.log" 2>"$work/stderr.log" &
   corner_pid=$!
   window_id >/dev/null
 }
-# Waits until FILE exists (or, with "gone", no longer does).
-wait_file() { # FILE [gone]
-  for _ in $(seq 200); do
+leave_corner() {
+  press_key Escape
+  sleep 0.2
+  press_key Escape
+  for _ in $(seq 100); do kill -0 "$corner_pid" 2>/dev/null || break; sleep 0.05; done
+  local status=0
+  wait "$corner_pid" || status=$?
+  corner_pid=""
+  [ "$status" -eq 0 ] || fail "the corner ended with status $status: $(cat "$work/stderr.log")"
+}
+wait_for() { # FILE [gone]
+  for _ in $(seq 300); do
     if [ "${2:-}" = gone ]; then [ ! -e "$1" ] && return 0; else [ -e "$1" ] && return 0; fi
     sleep 0.05
   done
-  fail "$1 did not ${2:+go}${2:-appear}"
+  fail "$1: not ${2:-there} after 15 s"
 }
 
 start_x
@@ -63,41 +86,93 @@ start_corner
 press_key c
 sleep 0.3
 press_key p
-wait_file "$mine/cat.bmp"
+wait_for "$mine/cat.bmp"
 cmp -s "$mine/cat.bmp" "$work/reference/cat.bmp" || fail "the corner's cat.bmp differs from the command line's"
-[ "$(ls "$mine")" = cat.bmp ] || fail "the letters folder holds more than cat.bmp: $(ls "$mine")"
-
-# The page with the new picture, as the headless build draws it on the same files.
-cp "$mine/cat.bmp" "$work/reference/"
-printf 'mouse 0 300 200\nkey 99\nmouse 0 300 200\nsnap %s\nkey 27\nmouse 0 300 200\nkey 27\nmouse 0 300 200\n' \
-  "$work/expected.png" >"$work/script.txt"
-LETTRINO_SET_DIR=$source_dir/assets/en-US LETTRINO_LETTERS=$work/reference LETTRINO_SCRIPT=$work/script.txt \
-  "$build/lettrino-parents-headless" >/dev/null 2>&1 || true
+press_key w
+# The count-in, the recording to a second after the word, then the real player plays it
+# back; only Enter puts it in the letters folder.
+sleep 6
+[ ! -e "$mine/cat.wav" ] || fail "the recording was kept before Enter"
+shot "$artifacts/waiting.png"
+press_key Return
+wait_for "$mine/cat.wav"
+cmp -s "$mine/cat.wav" "$work/reference/cat.wav" ||
+  fail "the corner's cat.wav differs from what lettrino-convert record made of the same microphone"
+[ -s "$work/inputs/played.raw" ] || fail "the real player played nothing back"
+[ "$(ls "$mine")" = "$(printf 'cat.bmp\ncat.wav')" ] || fail "the letters folder holds: $(ls "$mine")"
 xdotool mousemove 300 200
-sleep 0.2
-# The screen shows the page; only the line said after the conversion differs from the
-# headless page, which says nothing.
+sleep 0.3
 shot "$artifacts/page.png"
-convert "$artifacts/page.png" -crop 640x340+0+0 +repage "$work/page-top.png"
-convert "$work/expected.png" -crop 640x340+0+0 +repage "$work/expected-top.png"
-n=$(differing_pixels "$work/page-top.png" "$work/expected-top.png")
-[ "$n" -le 300 ] || fail "the page differs from the headless page in $n pixels (the pointer may take 200)"
+leave_corner
 
-# Back to the shipped picture.
+# The child's program: C's lesson with the new picture and the new sound. Its player is a
+# logging one that keeps what it was handed.
+mv "$installed/libexec/lettrino/plany" "$work/real-plany"
+write_player "$work/logging-player"
+cat >"$installed/libexec/lettrino/plany" <<PLAYER
+#!/bin/sh
+cp -- "\$1" "$work/played-\$(wc -l <"$work/cues.log" | tr -d ' ')" 2>/dev/null
+exec "$work/logging-player" "\$@"
+PLAYER
+chmod +x "$installed/libexec/lettrino/plany"
+c=$(cell_x 3)
+draw_lesson_c() { # FOLDER PREFIX
+  headless_run "$(pass_title_script 560 200)
+mouse 0 560 200
+mouse 0 $c $cell_y
+mouse 1 $c $cell_y
+mouse 0 $c $cell_y
+snap $work/$2-lesson.png pointer
+key 27
+mouse 0 $c $cell_y" "$1"
+}
+mkdir "$work/mixed"
+cp "$shipped"/* "$work/mixed/"
+cp "$mine"/* "$work/mixed/"
+draw_lesson_c "$work/mixed" mine
+draw_lesson_c "$shipped" shipped
+app_program=$installed/bin/lettrino
+app_folder=$work
+run_lesson_c() { # PREFIX
+  : >"$work/cues.log"
+  set_player_delay 0
+  reach_board 560 200
+  # The word plays a moment, so the click has ended before the lesson does.
+  set_player_delay 0.15
+  click 1 "$c" $cell_y
+  wait_cues 29
+  expect_screen "$work/$1-lesson.png" "$1-lesson"
+  [ "$(cues_from 28)" = "c1.wav cat.wav" ] || fail "C's lesson cues: $(cues_from 28)"
+  wait_lesson_end
+  press_key Escape
+  expect_exit 1
+}
+run_lesson_c mine
+# The player's copies are numbered by the cues before them: the 29th cue, the word, is played-28.
+cmp -s "$work/played-28" "$mine/cat.wav" || fail "C's lesson did not play the family's cat.wav"
+
+# Back in the corner: R and Y, and the shipped files are back.
+mv "$work/real-plany" "$installed/libexec/lettrino/plany"
+start_corner
+press_key c
+sleep 0.3
 press_key r
 sleep 0.3
 press_key y
-wait_file "$mine/cat.bmp" gone
-press_key Escape
-sleep 0.2
-press_key Escape
-for _ in $(seq 100); do kill -0 "$corner_pid" 2>/dev/null || break; sleep 0.05; done
-wait "$corner_pid"
-status=$?
-corner_pid=""
-[ "$status" -eq 0 ] || fail "the corner ended with status $status"
+wait_for "$mine/cat.bmp" gone
+wait_for "$mine/cat.wav" gone
+leave_corner
+cp "$installed/libexec/lettrino/plany" "$work/real-plany"
+cat >"$installed/libexec/lettrino/plany" <<PLAYER
+#!/bin/sh
+cp -- "\$1" "$work/played-\$(wc -l <"$work/cues.log" | tr -d ' ')" 2>/dev/null
+exec "$work/logging-player" "\$@"
+PLAYER
+run_lesson_c shipped
+cmp -s "$work/played-28" "$shipped/cat.wav" || fail "after R, C's lesson did not play the shipped cat.wav"
 
-# No portal: P says so, and nothing is written.
+# No portal on the bus: P says so, and nothing is written.
+mv "$work/real-plany" "$installed/libexec/lettrino/plany"
 kill "$portal_pid"
 wait "$portal_pid" 2>/dev/null || true
 portal_pid=""
@@ -109,4 +184,5 @@ sleep 1
 kill -0 "$corner_pid" || fail "the corner ended after P without a portal"
 [ ! -e "$mine/cat.bmp" ] || fail "P without a portal wrote cat.bmp"
 shot "$artifacts/no-portal.png"
-note "P through the portal made the command line's cat.bmp, R and Y removed it, no portal wrote nothing"
+leave_corner
+note "P through the portal and W from the microphone made the command line's files, the lesson showed and played them, R and Y removed them"
