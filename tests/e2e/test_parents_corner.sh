@@ -7,7 +7,8 @@
 # `lettrino-convert record` makes of the same microphone. The child's program then shows
 # the new picture in C's lesson (as the headless build draws it on those files) and plays
 # the new sound; R and Y in the corner bring the shipped files back, and the next lesson
-# is the shipped one. Without a portal, P says so and writes nothing.
+# is the shipped one. Without a portal, P says so and writes nothing, and a picture file
+# dropped onto the window (XDND, as a file manager drops it) becomes the picture.
 source "$(dirname "$0")/lib.sh"
 
 # Debian's python3, which has python3-gi; another first on PATH may not.
@@ -171,7 +172,12 @@ PLAYER
 run_lesson_c shipped
 cmp -s "$work/played-28" "$shipped/cat.wav" || fail "after R, C's lesson did not play the shipped cat.wav"
 
-# No portal on the bus: P says so, and nothing is written.
+# No portal on the bus: P says so, and nothing is written; a dropped file is still taken.
+drop_tool=$build/e2e-tools/xdnd_drop
+if [ ! -x "$drop_tool" ] || [ "$source_dir/tests/e2e/xdnd_drop.c" -nt "$drop_tool" ]; then
+  mkdir -p "$build/e2e-tools"
+  cc -O1 -o "$drop_tool" "$source_dir/tests/e2e/xdnd_drop.c" -lX11 || fail "cannot build xdnd_drop (libx11-dev)"
+fi
 mv "$work/real-plany" "$installed/libexec/lettrino/plany"
 kill "$portal_pid"
 wait "$portal_pid" 2>/dev/null || true
@@ -184,5 +190,9 @@ sleep 1
 kill -0 "$corner_pid" || fail "the corner ended after P without a portal"
 [ ! -e "$mine/cat.bmp" ] || fail "P without a portal wrote cat.bmp"
 shot "$artifacts/no-portal.png"
+"$drop_tool" "$(window_id)" 300 200 "$work/inputs/our cat.jpg" || fail "the window did not take the drop"
+wait_for "$mine/cat.bmp"
+cmp -s "$mine/cat.bmp" "$work/reference/cat.bmp" || fail "the dropped picture's cat.bmp differs from the command line's"
+shot "$artifacts/dropped.png"
 leave_corner
-note "P through the portal and W from the microphone made the command line's files, the lesson showed and played them, R and Y removed them"
+note "P through the portal, W from the microphone and a drop made the command line's files, the lesson showed and played them, R and Y removed them"
