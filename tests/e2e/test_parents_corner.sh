@@ -195,4 +195,16 @@ wait_for "$mine/cat.bmp"
 cmp -s "$mine/cat.bmp" "$work/reference/cat.bmp" || fail "the dropped picture's cat.bmp differs from the command line's"
 shot "$artifacts/dropped.png"
 leave_corner
+# Without the corner installed, --parents names the package to install and ends with 2.
+for f in libexec/lettrino/lettrino-parents share/applications/lettrino-parents.desktop \
+  share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/lettrino-parents.png; do
+  [ -s "$installed/$f" ] || fail "$f is not installed"
+done
+mv "$installed/libexec/lettrino/lettrino-parents" "$work/corner-away"
+status=0
+"$installed/bin/lettrino" --parents >"$work/missing.out" 2>"$work/missing.err" || status=$?
+[ "$status" -eq 2 ] || fail "lettrino --parents without the corner: status $status, expected 2"
+[ "$(cat "$work/missing.err")" = "lettrino: the parents' corner is not installed; install the package lettrino-parents" ] ||
+  fail "lettrino --parents without the corner said: $(cat "$work/missing.err")"
+
 note "P through the portal, W from the microphone and a drop made the command line's files, the lesson showed and played them, R and Y removed them"
