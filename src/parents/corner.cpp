@@ -118,7 +118,7 @@ void page_key(uint8_t key) {
     case ' ':
       hear_letter();
       break;
-    case 'r':
+    case 'r': {
       mode = mode_confirm;
       char question[parents_line_size];
       std::snprintf(question, sizeof question, "Back to the shipped files for %c?",
@@ -126,6 +126,7 @@ void page_key(uint8_t key) {
       say(question);
       draw_corner();
       break;
+    }
     case 27:
       back_to_letters();
       break;
