@@ -101,6 +101,13 @@ cmp -s "$mine/cat.wav" "$work/reference/cat.wav" ||
   fail "the corner's cat.wav differs from what lettrino-convert record made of the same microphone"
 [ -s "$work/inputs/played.raw" ] || fail "the real player played nothing back"
 [ "$(ls "$mine")" = "$(printf 'cat.bmp\ncat.wav')" ] || fail "the letters folder holds: $(ls "$mine")"
+# Space: the real player plays the letter's sound, then the new word (each run of the disk
+# driver writes its file anew, so what is left is the word's).
+rm -f "$work/inputs/played.raw"
+press_key space
+wait_for "$work/inputs/played.raw"
+sleep 2
+[ -s "$work/inputs/played.raw" ] || fail "Space played nothing"
 xdotool mousemove 300 200
 sleep 0.3
 shot "$artifacts/page.png"
