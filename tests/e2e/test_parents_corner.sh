@@ -58,8 +58,10 @@ start_portal() { # FILE
   for _ in $(seq 100); do grep -q ready "$work/portal.out" 2>/dev/null && return 0; sleep 0.05; done
   fail "the fake portal did not start: $(cat "$work/portal.out")"
 }
+# The corner's scratch folders go to tmp/, where the test sees a recording waiting.
+mkdir -p "$work/tmp"
 start_corner() {
-  "$installed/bin/lettrino" --parents >"$work/stdout.log" 2>"$work/stderr.log" &
+  TMPDIR=$work/tmp "$installed/bin/lettrino" --parents >"$work/stdout.log" 2>"$work/stderr.log" &
   corner_pid=$!
   window_id >/dev/null
 }
@@ -90,9 +92,13 @@ press_key p
 wait_for "$mine/cat.bmp"
 cmp -s "$mine/cat.bmp" "$work/reference/cat.bmp" || fail "the corner's cat.bmp differs from the command line's"
 press_key w
-# The count-in, the recording to a second after the word, then the real player plays it
-# back; only Enter puts it in the letters folder.
-sleep 6
+# The count-in, the recording to a second after the word, the converter, then the real
+# player plays it back; only Enter puts it in the letters folder.
+for _ in $(seq 600); do
+  compgen -G "$work/tmp/lettrino-parents-view.*/waiting-cat.wav" >/dev/null && break
+  sleep 0.05
+done
+compgen -G "$work/tmp/lettrino-parents-view.*/waiting-cat.wav" >/dev/null || fail "no recording waits to be kept"
 [ ! -e "$mine/cat.wav" ] || fail "the recording was kept before Enter"
 shot "$artifacts/waiting.png"
 press_key Return
