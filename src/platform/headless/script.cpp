@@ -150,11 +150,21 @@ struct command {
   command_reader read;
 };
 
+// clang-format off
 const command commands[] = {
-    {"key", read_key},       {"mouse", read_mouse}, {"tap", read_tap},         {"snap", read_snap},
-    {"close", read_close},   {"drop", read_drop},   {"nomouse", read_nomouse}, {"graphfail", read_graphfail},
-    {"memory", read_memory}, {"spawn", read_spawn}, {"nosound", read_nosound},
+    {"key", read_key},
+    {"mouse", read_mouse},
+    {"tap", read_tap},
+    {"snap", read_snap},
+    {"close", read_close},
+    {"drop", read_drop},  // read by the parents' corner only
+    {"nomouse", read_nomouse},
+    {"graphfail", read_graphfail},
+    {"memory", read_memory},
+    {"spawn", read_spawn},
+    {"nosound", read_nosound},
 };
+// clang-format on
 
 const command* find_command(const std::string& name) {
   for (const command& c : commands)
