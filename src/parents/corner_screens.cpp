@@ -15,7 +15,7 @@
 
 namespace {
 
-// key left, top, key cap, label, key byte
+// left, top, key cap, label, key byte
 const corner_button letters_buttons[] = {
     {452, 420, "Esc", "Leave", 27},
 };

@@ -44,9 +44,13 @@ const std::vector<text_place> letters_texts = {
 const std::vector<button_place> letters_buttons = {{452, 420, "Esc", "Leave"}};
 
 const std::vector<button_place> page_buttons = {
-    {452, 64, "P", "New picture"},    {452, 98, "I", "New icon"},     {452, 132, "W", "Record word"},
-    {452, 166, "L", "Record letter"}, {452, 200, "Space", "Hear it"}, {452, 234, "R", "Shipped files"},
-    {452, 268, "Esc", "All letters"},
+    {452, 64, "P", "New picture"},     //
+    {452, 98, "I", "New icon"},        //
+    {452, 132, "W", "Record word"},    //
+    {452, 166, "L", "Record letter"},  //
+    {452, 200, "Space", "Hear it"},    //
+    {452, 234, "R", "Shipped files"},  //
+    {452, 268, "Esc", "All letters"},  //
 };
 // The page of C with the shipped files: title, the four files' states, the hint.
 std::vector<text_place> page_texts(const char* title, bool own_picture = false) {
