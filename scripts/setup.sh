@@ -22,6 +22,7 @@ run_packages=(
   libpng-dev zlib1g-dev                    # frame dumps, the gzipped console font
   libvips-dev libsndfile1-dev              # lettrino-convert: reading images and recordings,
   libsamplerate0-dev libebur128-dev        #   resampling them and measuring their loudness
+  libglib2.0-dev                           # the parents' corner: the desktop's file chooser over D-Bus (GDBus)
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
 )
 # The tests, the robustness run, the web site and the benchmarks.
@@ -43,6 +44,7 @@ test_packages=(
   python3-selenium python3-pil             #   driving it, and reading its canvas
   pipewire pipewire-pulse wireplumber dbus # a private sound server with a null sink, for the
   pulseaudio-utils                         #   player's test and benchmarks (pactl, parec)
+  python3-gi                               # the fake file-chooser portal of the corner's end-to-end test
 )
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink

@@ -136,7 +136,7 @@ while IFS='|' read -r want args expected; do
     2)
       [ ! -e "$report" ] || fail "lettrino $args started the program"
       [ "$(head -n 1 "$work/err")" = "$expected" ] || fail "lettrino $args said: $(head -n 1 "$work/err")"
-      [ "$(sed -n 2p "$work/err")" = "Usage: lettrino [--letters NAME] [--window]" ] ||
+      [ "$(sed -n 2p "$work/err")" = "Usage: lettrino [--letters NAME] [--window] [--parents]" ] ||
         fail "lettrino $args gave no usage: $(cat "$work/err")"
       [ ! -s "$work/out" ] || fail "lettrino $args wrote to standard output"
       ;;
