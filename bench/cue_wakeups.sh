@@ -11,18 +11,10 @@ source "$(dirname "$0")/lib.sh"
 need_program lettrino
 need_tools Xvfb xdpyinfo awk
 
-# The player: the first cue plays for a while, every other one ends at once.
-mkdir -p "$work/bin"
-cp "$build/lettrino" "$work/bin/lettrino"
-cat >"$work/bin/plany" <<PLAYER
-#!/bin/sh
-if mkdir "$work/first" 2>/dev/null; then
-  touch "$work/playing"
-  exec sleep $((seconds + 2))
-fi
-exit 0
-PLAYER
-chmod +x "$work/bin/plany"
+# The fake player: the first cue plays for SECONDS + 2 s; once it has started, every
+# other cue ends at once.
+program=$(program_beside_player "$build")
+set_player_delay $((seconds + 2))
 
 switches() { # PID: context switches of all its threads so far
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
@@ -30,14 +22,21 @@ switches() { # PID: context switches of all its threads so far
 
 start_xvfb
 cd "$bench_source/assets/en-US"
-"$work/bin/lettrino" >/dev/null 2>"$work/stderr.log" &
+"$program" >/dev/null 2>"$work/stderr.log" &
 pid=$!
-bench_pids+=($pid)
+bench_pids+=("$pid")
+# The first cue plays once its player has become its `sleep` (it has read its delay).
+playing() {
+  local player
+  player=$(cut -d' ' -f1 "$work/players.log" 2>/dev/null | head -n 1)
+  [ -n "$player" ] && [ "$(cat "/proc/$player/comm" 2>/dev/null)" = sleep ]
+}
 for _ in $(seq 400); do
-  [ -e "$work/playing" ] && break
+  playing && break
   sleep 0.025
 done
-[ -e "$work/playing" ] || { echo "the first cue never started" >&2; exit 1; }
+playing || { echo "the first cue never started" >&2; exit 1; }
+set_player_delay 0
 sleep 0.5  # past the cue's start: the picture is shown and the wait has begun
 
 hz=$(getconf CLK_TCK)

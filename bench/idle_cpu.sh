@@ -16,8 +16,8 @@ start_xvfb
 cd "$bench_source/assets/en-US"
 "$build/lettrino" >/dev/null 2>"$work/stderr.log" &
 pid=$!
-bench_pids+=($pid)
-reach_board 240
+bench_pids+=("$pid")
+press_space_until_board 240
 sleep 1
 
 # Voluntary context switches of every thread of a process so far.

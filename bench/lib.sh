@@ -1,10 +1,23 @@
+# shellcheck shell=bash
 # Shared pieces of the window benchmarks: a private Xvfb, an optional window manager in it,
-# the picture's place on the screen, and the way from start-up to the letter board.
+# the picture's place on the screen, and the way from start-up to the letter board. The X
+# server, the player and the letter cells come from the shell library the tests share
+# (tests/lib).
 # Sourced by bench/*.sh after they set `build` (the build folder). BENCH_SCREEN sets the
 # screen size (default 1920x1080, a common desktop: every frame is scaled by 2.25);
 # BENCH_WM=1 runs a window manager in the X server (startup_bench.sh measures both ways).
 set -euo pipefail
 
+# shellcheck source=../tests/lib/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/xserver.sh"
+# shellcheck source=../tests/lib/player.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/player.sh"
+# shellcheck source=../tests/lib/processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/processes.sh"
+# shellcheck source=../tests/lib/letter_bar.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/letter_bar.sh"
+
+# shellcheck disable=SC2034 # read by the benchmarks: the checkout, for its assets
 bench_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 screen_size=${BENCH_SCREEN:-1920x1080}
 screen_w=${screen_size%x*}
@@ -30,48 +43,26 @@ need_tools() {
 }
 
 need_program() { # NAME: the build folder's executable
-  [ -x "$build/$1" ] || { echo "no $build/$1: build first" >&2; exit 1; }
+  [ -x "${build:?}/$1" ] || { echo "no $build/$1: build first" >&2; exit 1; }
 }
 
-# A display of our own, 24 bits deep: an 8-bit screen makes SDL's window surface fail.
-# Xvfb picks a free display number itself (-displayfd), so runs side by side never collide.
+# A display of our own, of BENCH_SCREEN's size, with the window manager when BENCH_WM=1.
 start_xvfb() {
-  local n=""
-  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
-  bench_pids+=($!)
-  for _ in $(seq 200); do
-    n=$(cat "$work/xvfb.display" 2>/dev/null || true)
-    if [ -n "$n" ]; then
-      export DISPLAY=:$n
-      if xdpyinfo >/dev/null 2>&1; then
-        [ "${BENCH_WM:-0}" = 0 ] || start_window_manager || exit 1
-        return 0
-      fi
-    fi
-    kill -0 "${bench_pids[-1]}" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "no X server could be started" >&2
-  exit 1
+  start_x_server Xvfb "$screen_size" xvfb || exit 1
+  bench_pids+=("$x_server_pid")
+  if [ "${BENCH_WM:-0}" != 0 ]; then start_bench_window_manager || exit 1; fi
 }
 
-# A small window manager in the X server, as every desktop has: openbox, installed with
-# apt-get when missing (the benchmark's own need; the program's set-up does not install it).
-start_window_manager() {
+# The window manager in the X server, openbox, installed with apt-get when missing (the
+# benchmark's own need; the program's set-up does not install it).
+start_bench_window_manager() {
   if ! command -v openbox >/dev/null; then
     echo "installing openbox for the window-manager figure" >&2
     { apt-get install -y --no-install-recommends openbox || { apt-get update && apt-get install -y --no-install-recommends openbox; }; } >"$work/apt.log" 2>&1 ||
       { echo "openbox could not be installed (see $work/apt.log)" >&2; return 1; }
   fi
-  openbox --sm-disable >"$work/wm.log" 2>&1 &
-  bench_pids+=($!)
-  # Ready once it has announced itself on the root window.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.05
-  done
-  echo "the window manager did not start" >&2
-  return 1
+  start_window_manager || return 1
+  bench_pids+=("$window_manager_pid")
 }
 
 # The picture's place on the screen, as the window backend fits it: aspect kept, centred.
@@ -95,8 +86,9 @@ pixel() { # picture column, row -> #RRGGBB on the screen
 on_board() { [ "$(pixel 159 200)" != "#000000" ] && [ "$(pixel 300 200)" = "#000000" ]; }
 
 # Presses Space until the board shows (the title's prompt waits for a key; keys typed during
-# the parade wait in the queue, and a Space on the board does nothing).
-reach_board() { # TIMEOUT_S
+# the parade wait in the queue, and a Space on the board does nothing). Unlike the end-to-end
+# tests' reach_board, it starts nothing and needs no player log: it looks at the screen.
+press_space_until_board() { # TIMEOUT_S
   local tries=$((${1:-120} * 2))
   for _ in $(seq "$tries"); do
     on_board && return 0
@@ -107,15 +99,8 @@ reach_board() { # TIMEOUT_S
   exit 1
 }
 
-# A copy of the program in a folder of its own with a silent player beside it that ends at
+# A copy of the program in a folder of its own with the fake player beside it, which ends at
 # once, so lessons and the parade take no sound time.
 silent_program() {
-  mkdir -p "$work/bin"
-  cp "$build/lettrino" "$work/bin/lettrino"
-  printf '#!/bin/sh\nexit 0\n' >"$work/bin/plany"
-  chmod +x "$work/bin/plany"
-  echo "$work/bin/lettrino"
+  program_beside_player "$build"
 }
-
-# CPU ticks (user + system) of a process so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

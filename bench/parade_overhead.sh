@@ -41,7 +41,7 @@ parade() { # RUN
   launched=$EPOCHREALTIME
   LETTRINO_BENCH_EVENTS=1 "$build/lettrino" >/dev/null 2>"$log" &
   pid=$!
-  bench_pids+=($pid)
+  bench_pids+=("$pid")
   # The title waits for a key: the screen stays still once it shows. Quiet for 2 s after
   # at least 27 frames means it is there (cues are under 1.5 s apart).
   for _ in $(seq 600); do

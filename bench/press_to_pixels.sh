@@ -22,11 +22,11 @@ program=$(silent_program)
 cd "$bench_source/assets/en-US"
 LETTRINO_BENCH_EVENTS=1 "$program" >/dev/null 2>"$work/events.log" &
 bench_pids+=($!)
-reach_board 60
+press_space_until_board 60
 sleep 0.5
 
-# Over the cell of B (columns 24 to 47 of the bottom row), then still for a moment.
-xdotool mousemove "$(screen_x 36)" "$(screen_y 468)"
+# Over the middle of B's cell, then still for a moment.
+xdotool mousemove "$(screen_x "$(letter_cell_x 2)")" "$(screen_y "$letter_cell_y")"
 sleep 0.3
 : >"$work/sent.log"
 for i in $(seq "$clicks"); do

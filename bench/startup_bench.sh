@@ -43,7 +43,7 @@ measure() { # LABEL
 start_xvfb
 cd "$bench_source/assets/en-US"
 measure "bare Xvfb"
-if start_window_manager; then
+if start_bench_window_manager; then
   measure "Xvfb with openbox"
 fi
 echo "---"

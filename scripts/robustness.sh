@@ -20,6 +20,8 @@ soak_lessons=${SOAK_LESSONS:-2000}
 jobs=$(nproc)
 # LeakSanitizer excuses only the system libraries listed there (a block D-Bus keeps).
 export LSAN_OPTIONS=suppressions=$here/scripts/lsan.supp
+# shellcheck source=../tests/lib/letter_bar.sh
+source "$here/tests/lib/letter_bar.sh"
 
 summary=()
 failed=0
@@ -32,19 +34,10 @@ record() { # record STEP STATUS DETAIL
 }
 step() { echo; echo "=== robustness: $* ==="; }
 
-# tests/fuzz is added by the top-level CMakeLists.txt; until it is, it is included at the end of
-# the top-level folder for these builds.
 configure() { # configure BUILD_DIR CMAKE_ARGS...
   local build=$1
   shift
-  local extra=()
-  if ! grep -q 'tests/fuzz' "$here/CMakeLists.txt"; then
-    mkdir -p "$build"
-    echo 'cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include ${CMAKE_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)' \
-      >"$build/add-robustness-tools.cmake"
-    extra=("-DCMAKE_PROJECT_INCLUDE=$build/add-robustness-tools.cmake")
-  fi
-  cmake -S "$here" -B "$build" "${extra[@]}" "$@" >"$build.configure.log" 2>&1 ||
+  cmake -S "$here" -B "$build" "$@" >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; return 1; }
 }
 
@@ -120,7 +113,7 @@ if [ "$status" -eq 0 ]; then
     echo "key 13"
     echo "mouse 0 320 240"
     for k in $(seq 1 26); do
-      echo "mouse 1 $((24 * (k - 1) + 12)) 470"
+      echo "mouse 1 $(letter_cell_x "$k") $letter_cell_y"
       echo "mouse 0 320 240"
     done
     echo "key 27"

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lettrino needs (Debian 12), then configures and builds.
-# Usage: scripts/setup.sh [--bench] [BUILD_DIR]   (default: build). Safe to run again.
-# --bench also installs what the player's benchmark needs to date sounds at the sink.
+# Usage: scripts/setup.sh [--run | --bench] [BUILD_DIR]   (default: build). Safe to run again.
+# --run:   only what building and running the program needs; a new build folder is
+#          configured without the tests and benchmarks, and only the program and its
+#          player are built (scripts/run.sh);
+# --bench: also what the player's benchmark needs to date sounds at the sink.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-bench=0
-if [ "${1:-}" = --bench ]; then
-  bench=1
-  shift
-fi
+mode=all
+case ${1:-} in
+  --run | --bench) mode=${1#--}; shift ;;
+esac
 build=${1:-$here/build}
 
-packages=(
+# Building and running: the toolchain, the libraries, the two fonts.
+run_packages=(
   build-essential cmake pkg-config         # the toolchain
   libsdl2-dev libx11-dev                   # the window and the sound player; Xlib for the window manager check
   libpulse-dev                             # the sound player's way to a sound server
   libpng-dev zlib1g-dev                    # frame dumps, the gzipped console font
   libvips-dev libsndfile1-dev              # lettrino-convert: reading images and recordings,
   libsamplerate0-dev libebur128-dev        #   resampling them and measuring their loudness
+  libglib2.0-dev                           # the parents' corner: the desktop's file chooser over D-Bus (GDBus)
   console-setup-linux hershey-fonts-data   # the two fonts, converted at build time
+)
+# The tests, the robustness run, the web site and the benchmarks.
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick # end-to-end tests in a real X server
   xserver-xephyr x11-xserver-utils openbox # a server that changes size (xrandr), a window manager
@@ -27,6 +34,7 @@ packages=(
   ffmpeg flac vorbis-tools opus-tools lame # the converter's test inputs, from real encoders
   libimage-exiftool-perl libjpeg-turbo-progs # (exiftool: EXIF orientation; cjpeg: 108 MP JPEG)
   time                                     # peak memory in bench/convert_memory.sh
+  shellcheck pyflakes3                     # the lint test over every shell and Python script
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   dpkg-dev python3                         # checks of the package's changelog and copyright file
   lintian devscripts                       # the package test: lintian, hardening-check
@@ -36,15 +44,24 @@ packages=(
   python3-selenium python3-pil             #   driving it, and reading its canvas
   pipewire pipewire-pulse wireplumber dbus # a private sound server with a null sink, for the
   pulseaudio-utils                         #   player's test and benchmarks (pactl, parec)
+  python3-gi                               # the fake file-chooser portal of the corner's end-to-end test
 )
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
+  debootstrap                              # bench/package_footprint.sh: a clean Debian 12 root
 )
-if ((bench)); then packages+=("${bench_packages[@]}"); fi
+packages=("${run_packages[@]}")
+case $mode in
+  all) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
+# One query for all of them: those not reported installed are missing.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF - 1) == "ok" {print $1}' || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
@@ -54,5 +71,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if [ "$mode" = run ]; then
+  # A folder configured before (by the test command, say) keeps its options.
+  [ -f "$build/CMakeCache.txt" ] ||
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLETTRINO_TESTS=OFF -DLETTRINO_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target lettrino plany
+else
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+fi

@@ -10,9 +10,9 @@ if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$cache"
   rm -rf "$cache" "$here/build/CMakeFiles"
 fi
 "$here/scripts/setup.sh" "$here/build"
-# The folder may have been configured without tests or benchmarks (the README's "From
-# source" build, say): the options are forced back on, so what this command promises is
-# built and run whatever it finds. A run that finds no tests fails.
+# The folder may have been configured without tests or benchmarks (by scripts/run.sh, or
+# the "From source" build of docs/install.md): the options are forced back on, so what this
+# command promises is built and run whatever it finds. A run that finds no tests fails.
 cmake -S "$here" -B "$here/build" -DLETTRINO_TESTS=ON -DLETTRINO_BENCH=ON >/dev/null
 cmake --build "$here/build" -j"$(nproc)"
 cd "$here/build"

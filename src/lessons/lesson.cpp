@@ -28,8 +28,9 @@ const ring_run icon_ring[4] = {
 bool within(const ring_run& run, int16_t value) {
   return run.step > 0 ? value <= run.bound : value >= run.bound;
 }
+}  // namespace
 
-void draw_ring() {
+void draw_icon_ring() {
   for (const ring_run& run : icon_ring) {
     int16_t& moving = run.moves_x ? icon_x : icon_y;
     (run.moves_x ? icon_y : icon_x) = run.fixed;
@@ -37,7 +38,6 @@ void draw_ring() {
       show_icon();
   }
 }
-}  // namespace
 
 void run_lesson(int16_t letter_index) {
   if (letter_index < 1 || letter_index > letter_count) return;
@@ -48,7 +48,7 @@ void run_lesson(int16_t letter_index) {
   image_clip = picture_frame.inside;
   clear_picture_area();
   image_name = row.icon_file;
-  draw_ring();
+  draw_icon_ring();
   play_sound(row.letter_cue);
 
   picture_x = 200;

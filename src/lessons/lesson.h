@@ -4,3 +4,5 @@
 #include <cstdint>
 
 void run_lesson(int16_t letter_index);  // 1 for a up to 26 for z; any other index does nothing
+// The lesson's ring of 29 icons of image_name inside the picture frame, clockwise from the top left.
+void draw_icon_ring();

@@ -6,8 +6,8 @@
 #pragma once
 
 // A command (a sound cue's player) that runs this long is stopped, with everything it
-// started, and the program goes on as for one that ended. The shipped sounds last under
-// 1.5 s; a hung or endless player must not hold a lesson for longer.
+// started, and the program goes on as for one that ended. The longest shipped sound lasts
+// 1.65 s; a hung or endless player must not hold a lesson for longer.
 constexpr int cue_time_limit_ms = 20000;
 
 int run_command(const char* line);

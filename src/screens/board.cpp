@@ -30,7 +30,20 @@ int16_t letter_at(int16_t column, int16_t row) {
 
 void draw_board() {
   clearviewport();
+  draw_letter_bar();
+  draw_frame();
 
+  // Both lines take the frame's colour, which draw_frame leaves current.
+  settextstyle(SMALL_FONT, HORIZ_DIR, 7);
+  text_x = 100;
+  text_y = 360;
+  text_at(text_x, text_y, "Use LEFT MOUSE BUTTON to choose a letter.");
+  text_x = 80;
+  text_y = 400;
+  text_at(text_x, text_y, "Press ESC key or RIGHT MOUSE BUTTON to EXIT.");
+}
+
+void draw_letter_bar() {
   const screen_area& outline = letter_bar.outline;
   setcolor(letter_bar.colour);
   rectangle(outline.left, outline.top, outline.right, outline.bottom);
@@ -44,17 +57,6 @@ void draw_board() {
     text_x = static_cast<int16_t>(outline.left + letter_bar.cell_width * k + letter_bar.letter_left);
     text_at(text_x, text_y, "%c", letter_bar.first_letter + k);
   }
-
-  draw_frame();
-
-  // Both lines take the frame's colour, which draw_frame leaves current.
-  settextstyle(SMALL_FONT, HORIZ_DIR, 7);
-  text_x = 100;
-  text_y = 360;
-  text_at(text_x, text_y, "Use LEFT MOUSE BUTTON to choose a letter.");
-  text_x = 80;
-  text_y = 400;
-  text_at(text_x, text_y, "Press ESC key or RIGHT MOUSE BUTTON to EXIT.");
 }
 
 void draw_frame() {

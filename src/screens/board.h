@@ -33,5 +33,6 @@ struct picture_frame_parts {
 extern const picture_frame_parts picture_frame;
 
 void draw_board();          // clears the screen and draws the whole board
+void draw_letter_bar();     // the bar's outline, dividers and letters, in the bar's colour
 void draw_frame();          // the picture frame in its colour, which it leaves current
 void clear_picture_area();  // the inside of the frame back to colour 0

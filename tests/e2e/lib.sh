@@ -1,9 +1,20 @@
+# shellcheck shell=bash
 # Shared pieces of the end-to-end tests: a private X server, the real program started in a
 # folder of its own with a logging player beside it, input through xdotool, screenshots
-# compared with what the headless build draws for the same input.
+# compared with what the headless build draws for the same input. The X server, the player
+# and the letter cells come from the shell library the benchmarks share (tests/lib).
 # Sourced by test_*.sh; LETTRINO_BUILD names the build folder, LETTRINO_SOURCE the checkout.
 # E2E_KEEP=1 keeps the scratch folder for a look afterwards.
 set -euo pipefail
+
+# shellcheck source=../lib/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xserver.sh"
+# shellcheck source=../lib/player.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/player.sh"
+# shellcheck source=../lib/processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/processes.sh"
+# shellcheck source=../lib/letter_bar.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/letter_bar.sh"
 
 build=${LETTRINO_BUILD:?LETTRINO_BUILD names the build folder}
 source_dir=${LETTRINO_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -16,6 +27,7 @@ mkdir -p "$artifacts"
 work=$(mktemp -d /tmp/lettrino-e2e.XXXXXX)
 xvfb_pid=""
 app_pid=""
+# shellcheck disable=SC2034 # read by the tests after expect_exit
 exit_ms=""
 
 # Players still running at the end would outlive the test: stop them, then the program
@@ -25,16 +37,16 @@ cleanup() {
   local pid folder
   # A test's own undo (e.g. removing a package it installed) comes first.
   if declare -F test_cleanup >/dev/null; then test_cleanup || true; fi
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
   if [ -f "$work/players.log" ]; then
     folder=$(readlink -f "$app_folder")
     while read -r pid _; do
       [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$folder" ] && kill -9 "$pid" 2>/dev/null
     done <"$work/players.log"
   fi
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   for f in cues.log players.log stdout.log stderr.log; do
-    [ -f "$work/$f" ] && cp "$work/$f" "$artifacts/" || true
+    if [ -f "$work/$f" ]; then cp "$work/$f" "$artifacts/" || true; fi
   done
   if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
 }
@@ -54,54 +66,22 @@ install_staged() {
   root=$work/root
   DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+  # shellcheck disable=SC2034 # read by the install tests
   installed=$root$prefix
 }
 
 # A 640 x 480 screen, so that the full-screen picture maps one to one onto screen pixels.
-# 24 bits: an 8-bit screen makes renderer creation fail. Xvfb picks a free display number
-# itself (-displayfd), so test runs side by side never share or steal a server.
-# -noreset: by default the server resets when its last client leaves, and a program that
-# connects during that reset (right after the readiness check's own connection) is refused.
 start_x() {
-  local n=""
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    n=$(cat "$work/xvfb.display" 2>/dev/null || true)
-    if [ -n "$n" ]; then
-      export DISPLAY=:$n
-      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+  start_x_server Xvfb 640x480 xvfb || fail "no X server could be started"
+  xvfb_pid=$x_server_pid
 }
-
-# The logging player: each cue's words go to cues.log, its pid and words to players.log.
-# It ends at once unless player.delay holds a time to sleep; with player.stubborn present
-# it ignores SIGTERM. exec keeps the logged pid the one process that plays.
-write_player() { # PATH
-  cat >"$1" <<PLAYER
-#!/bin/sh
-echo "\$\$ \$*" >>"$work/players.log"
-echo "\$*" >>"$work/cues.log"
-[ -e "$work/player.stubborn" ] && trap '' TERM
-delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
-[ "\$delay" = 0 ] || exec sleep "\$delay"
-exit 0
-PLAYER
-  chmod +x "$1"
-}
-
-set_player_delay() { echo "$1" >"$work/player.delay"; }
 
 # The run folder: the program copied beside the logging player, and the data files
 # (default: the shipped assets) in a folder of their own.
+# shellcheck disable=SC2120 # DATA_DIR is optional
 prepare_run() { # [DATA_DIR]
-  mkdir -p "$work/bin" "$work/data"
-  cp "$build/lettrino" "$work/bin/"
-  write_player "$work/bin/plany"
+  mkdir -p "$work/data"
+  program_beside_player "$build" >/dev/null
   : >"$work/cues.log"
   cp -r "${1:-$source_dir/assets/en-US}"/. "$work/data/"
 }
@@ -118,19 +98,10 @@ start_app() {
   app_pid=$!
 }
 
-# The program's window, waited for up to 30 s: a loaded machine can take seconds to start
-# it. A program that ended instead is reported with its own messages at once.
+# The program's window, waited for up to 30 s; a program that ended instead is reported
+# with its own messages at once.
 window_id() {
-  local id="" deadline=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    id=$(xdotool search --name '^Lettrino$' 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
-      fail "the program ended before its window appeared: $(tail -n 5 "$work/stderr.log" 2>/dev/null)"
-    fi
-    sleep 0.05
-  done
-  fail "the window did not appear within 30 s"
+  program_window "${app_pid:-}" "$work/stderr.log" || fail "no window (the line above says why)"
 }
 
 cue_count() { wc -l <"$work/cues.log"; }
@@ -144,13 +115,6 @@ wait_cues() { # N
     sleep 0.05
   done
   fail "expected $n cues, got $(cue_count)"
-}
-
-# A process that still runs (a zombie has ended and only waits to be reaped).
-running() { # PID
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null || true)
-  [ -n "$state" ] && [ "${state:0:1}" != Z ]
 }
 
 # Waits until the last player started has ended and the program is back on the board:
@@ -189,9 +153,10 @@ park_pointer() { # X Y
   sleep 0.05
 }
 
-# The centre of the letter cell K (1 for A ... 26 for Z) on the bar.
-cell_x() { echo $((24 * ($1 - 1) + 12)); }
-cell_y=468
+# The centre of the letter cell K (1 for A ... 26 for Z) on the bar; cell_y is its row.
+cell_x() { letter_cell_x "$1"; }
+# shellcheck disable=SC2034 # read by the tests that source this file
+cell_y=$letter_cell_y
 
 # Waits for the program to end within TIMEOUT seconds (default 10) and checks its status;
 # exit_ms gets the time it took.
@@ -202,6 +167,7 @@ expect_exit() { # STATUS [TIMEOUT]
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.01
   done
+  # shellcheck disable=SC2034 # read by the tests
   exit_ms=$((($(date +%s%N) - start) / 1000000))
   kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within $timeout s"
   set +e

@@ -34,6 +34,22 @@ if timeout 5 "$installed/libexec/lettrino/plany" "$work/missing.wav" 2>"$work/pl
 fi
 [ -s "$work/plany.err" ] || fail "the installed player gave no message for a missing file"
 
+# Each install component alone, as each Debian package gets it: the program's has neither
+# the converter nor the letter sets, and the three together are exactly the whole install
+# (so no file belongs to two packages or to none).
+for component in program data parents; do
+  DESTDIR=$work/component-$component cmake --install "$build" --prefix "$prefix" --component "$component" \
+    >>"$work/install.log" || fail "cmake --install --component $component failed: $(tail -n 5 "$work/install.log")"
+  (cd "$work/component-$component" && find . ! -type d) >>"$work/components.txt"
+done
+(cd "$root" && find . ! -type d | sort) >"$work/whole.txt"
+sort "$work/components.txt" | diff - "$work/whole.txt" >"$work/components.diff" ||
+  fail "the components do not add up to the whole install: $(head "$work/components.diff")"
+for f in bin/lettrino-convert share/lettrino; do
+  [ ! -e "$work/component-program$prefix/$f" ] || fail "the program's component holds $f"
+done
+[ -x "$work/component-parents$prefix/bin/lettrino-convert" ] || fail "the parents' component has no lettrino-convert"
+
 for f in share/man/man6/lettrino.6.gz share/man/man1/lettrino-convert.1.gz share/doc/lettrino/changelog.Debian.gz; do
   gzip -t "$installed/$f" || fail "$f is not gzip-compressed"
 done

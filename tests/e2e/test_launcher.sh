@@ -136,7 +136,7 @@ while IFS='|' read -r want args expected; do
     2)
       [ ! -e "$report" ] || fail "lettrino $args started the program"
       [ "$(head -n 1 "$work/err")" = "$expected" ] || fail "lettrino $args said: $(head -n 1 "$work/err")"
-      [ "$(sed -n 2p "$work/err")" = "Usage: lettrino [--letters NAME] [--window]" ] ||
+      [ "$(sed -n 2p "$work/err")" = "Usage: lettrino [--letters NAME] [--window] [--parents]" ] ||
         fail "lettrino $args gave no usage: $(cat "$work/err")"
       [ ! -s "$work/out" ] || fail "lettrino $args wrote to standard output"
       ;;
@@ -206,6 +206,7 @@ EOF
 # readable regular file of that name, else from the set; nothing else. The launcher never
 # writes into the user's folder.
 # case | XDG_DATA_HOME | setup in the letters folder $L | names expected from $L
+# shellcheck disable=SC2034 # used by the set-up lines of the table below
 apple=$sets/en-US/apple.bmp
 listing() { { find "$home" "$work/data home" -printf '%p %m %s\n' 2>/dev/null || true; } | sort; }
 odd_data="$work/data home/$(printf 'new\nline')"
@@ -258,7 +259,7 @@ set +e
 echo "a key" | env -i PATH="$PATH" HOME="$home" FAKE_REPORT="$report" FAKE_MODE=stdin "${runner[@]}" "$launcher" 2>"$work/err"
 status=$?
 set -e
-[ "$status" -eq 1 ] && [ "$(field stdin)" = "a key" ] || fail "the program did not read the launcher's standard input: $(field stdin)"
+{ [ "$status" -eq 1 ] && [ "$(field stdin)" = "a key" ]; } || fail "the program did not read the launcher's standard input: $(field stdin)"
 
 for sig in INT TERM HUP QUIT; do
   rm -f "$work/go"
@@ -282,8 +283,8 @@ first_pid=$bg_pid first=$report
 launch_background LANG=en_GB.UTF-8
 second=$report
 cwd1=$(report=$first field cwd) cwd2=$(field cwd)
-[ "$cwd1" != "$cwd2" ] && [ -d "$cwd1" ] && [ -d "$cwd2" ] || fail "two runs share a run folder: $cwd1 $cwd2"
-[ "$(report=$first link_of a1.ico)" = "$sets/en-US/a1.ico" ] && [ "$(link_of a1.ico)" = "$sets/en-GB/a1.ico" ] ||
+{ [ "$cwd1" != "$cwd2" ] && [ -d "$cwd1" ] && [ -d "$cwd2" ]; } || fail "two runs share a run folder: $cwd1 $cwd2"
+{ [ "$(report=$first link_of a1.ico)" = "$sets/en-US/a1.ico" ] && [ "$(link_of a1.ico)" = "$sets/en-GB/a1.ico" ]; } ||
   fail "two runs at once do not keep their own sets"
 touch "$work/go"
 wait "$first_pid" || [ $? -eq 1 ] || fail "the first run's status"

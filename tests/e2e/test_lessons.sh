@@ -27,7 +27,7 @@ for entry in "1:a1.wav apple.wav" "13:m1.wav moon.wav" "26:z1.wav zebra.wav"; do
   k=${entry%%:*}
   want=${entry#*:}
   before=$(cue_count)
-  click 1 "$(cell_x $k)" $cell_y
+  click 1 "$(cell_x "$k")" "$cell_y"
   wait_cues $((before + 2))
   expect_screen "$work/lesson-$k.png" "lesson-$k"
   [ "$(cues_from $((before + 1)))" = "$want" ] || fail "lesson $k cues: $(cues_from $((before + 1)))"

@@ -44,7 +44,8 @@ report=$work/reports/report
 # $t/cwd with only PATH, the report's name and ENVS; $out, $err and $status get the result.
 as_user() { # ENVS COMMAND...
   local envs=()
-  read -a envs <<<"$1" # a backslash keeps a space in a value
+  # shellcheck disable=SC2162 # a backslash keeps a space in a value
+  read -a envs <<<"$1"
   shift
   set +e
   (cd "$t/cwd" && env -i PATH="$PATH" FAKE_REPORT="$report" "${envs[@]//SCRATCH/$t}" "${runner[@]}" "$@") \
@@ -88,20 +89,20 @@ while IFS='|' read -r want_set want_folder envs args; do
   # What the launcher uses.
   as_user "$envs" "$launcher" "${argv[@]}"
   if [ "$want_set" = none ]; then
-    [ "$status" -eq 2 ] && [ ! -e "$report" ] || fail "$row: the launcher took a set the converter refused: $err"
+    { [ "$status" -eq 2 ] && [ ! -e "$report" ]; } || fail "$row: the launcher took a set the converter refused: $err"
     continue
   fi
-  [ "$status" -eq 1 ] && [ -e "$report" ] || fail "$row: the launcher: status $status: $err"
+  { [ "$status" -eq 1 ] && [ -e "$report" ]; } || fail "$row: the launcher: status $status: $err"
   l_set=$(sed -n 's/^set //p' "$report")
   [ "$l_set" = "$sets/$want_set/a1.ico" ] || fail "$row: the launcher's a1.ico leads to $l_set, not the set $want_set"
 
   # The converter's picture for cat is what the launcher shows for C.
   as_user "$envs" "$convert_tool" "${argv[@]}" picture "$work/red.png" cat
   if [ "$want_folder" = none ]; then
-    [ "$status" -eq 1 ] && [[ $err == *--to* ]] || fail "$row: lettrino-convert without a letters folder: status $status: $err"
+    { [ "$status" -eq 1 ] && [[ $err == *--to* ]]; } || fail "$row: lettrino-convert without a letters folder: status $status: $err"
     want_cat=$sets/$want_set/cat.bmp
   else
-    [ "$status" -eq 0 ] && [ -f "$want_folder/cat.bmp" ] || fail "$row: lettrino-convert picture: status $status: $out $err"
+    { [ "$status" -eq 0 ] && [ -f "$want_folder/cat.bmp" ]; } || fail "$row: lettrino-convert picture: status $status: $out $err"
     want_cat=$want_folder/cat.bmp
   fi
   rm -f "$report"
@@ -148,6 +149,7 @@ fresh_user
 L=$t/home/.local/share/lettrino/letters
 apple=$sets/en-US/apple.bmp
 while IFS='|' read -r kind setup used; do
+  # shellcheck disable=SC2001 # a run of trailing spaces, which no expansion strips
   kind=$(sed 's/ *$//' <<<"$kind") used=${used// /}
   rm -rf "$L"
   mkdir -p "$L"

@@ -26,9 +26,28 @@ done
 [ "$(sed -n 's/^Exec=//p' "$entry")" = lettrino ] || fail "the desktop entry does not start the launcher"
 [ "$(sed -n 's/^Icon=//p' "$entry")" = lettrino ] || fail "the desktop entry's icon is not the installed lettrino.png"
 
+# The parents' corner's entry: in the same menus, starting the launcher's --parents, with
+# an icon of its own.
+parents_entry=$source_dir/packaging/lettrino-parents.desktop
+desktop-file-validate "$parents_entry" >"$work/parents-desktop.log" 2>&1 ||
+  fail "parents' desktop entry: $(cat "$work/parents-desktop.log")"
+grep -Ev ': hint: ' "$work/parents-desktop.log" | grep -q . &&
+  fail "parents' desktop entry warnings: $(cat "$work/parents-desktop.log")"
+[ "$(sed -n 's/^Categories=//p' "$parents_entry")" = "$categories" ] ||
+  fail "the parents' desktop entry is not in the same menus"
+[ "$(sed -n 's/^Exec=//p' "$parents_entry")" = "lettrino --parents" ] ||
+  fail "the parents' desktop entry does not start lettrino --parents"
+[ "$(sed -n 's/^Icon=//p' "$parents_entry")" = lettrino-parents ] || fail "the parents' desktop entry's icon"
+for size in 32 64 128 256; do
+  [ "$(identify -format '%wx%h' "$source_dir/packaging/icons/lettrino-parents-$size.png")" = "${size}x$size" ] ||
+    fail "the parents' ${size}x$size icon is missing or of another size"
+done
+
 appstreamcli validate --no-net "$metainfo" >"$work/metainfo.log" 2>&1 || fail "metainfo: $(cat "$work/metainfo.log")"
-grep -q '<launchable type="desktop-id">lettrino.desktop</launchable>' "$metainfo" ||
-  fail "the metainfo does not launch lettrino.desktop"
+for launched in lettrino.desktop lettrino-parents.desktop; do
+  grep -q "<launchable type=\"desktop-id\">$launched</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $launched"
+done
 
 for page in "$source_dir/packaging/lettrino.6" "$source_dir"/tools/assets/*.1; do
   [ -f "$page" ] || continue

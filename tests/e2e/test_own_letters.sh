@@ -47,7 +47,7 @@ for f in cat.bmp cat.wav c1.wav; do
   [ -f "$mine/$f" ] || fail "lettrino-convert did not write $mine/$f"
   cmp -s "$mine/$f" "$shipped/$f" && fail "the user's $f is the shipped one"
 done
-[ "$(ls "$mine" | wc -l)" -eq 3 ] || fail "the letters folder holds more than the three files: $(ls "$mine")"
+[ "$(find "$mine" -mindepth 1 -maxdepth 1 ! -name '.*' | wc -l)" -eq 3 ] || fail "the letters folder holds more than the three files: $(ls "$mine")"
 c_line=$("$convert_tool" list | grep '^c ')
 for f in c1.wav cat.bmp cat.wav; do
   [[ $c_line == *"$f yours"* ]] || fail "lettrino-convert list does not show $f as the user's: $c_line"

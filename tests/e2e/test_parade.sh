@@ -28,7 +28,7 @@ colours=()
 for column in 105 155 205 255 305 355 405 455; do
   ink=$(convert "$artifacts/title.png" -crop 48x48+$column+130 +repage -unique-colors txt:- |
     grep -v '^#' | grep -v 'srgb(0,0,0)' | grep -v '#000000' | awk '{print $3}')
-  [ "$(echo "$ink" | wc -l)" -eq 1 ] && [ -n "$ink" ] || fail "title letter at $column has inks: $ink"
+  { [ "$(echo "$ink" | wc -l)" -eq 1 ] && [ -n "$ink" ]; } || fail "title letter at $column has inks: $ink"
   colours+=("$ink")
 done
 [ "${colours[0]}" = "${colours[7]}" ] || fail "L and O differ: ${colours[0]} ${colours[7]}"

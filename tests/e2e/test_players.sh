@@ -7,31 +7,15 @@ source "$(dirname "$0")/lib.sh"
 
 wm_delete=$(wm_delete_tool)
 server_pid=""
-test_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
-
-# The logging player, which with a delay also starts its family (pids to family.pids) and
-# then plays for the delay.
-write_family_player() {
-  cat >"$work/bin/plany" <<PLAYER
-#!/bin/sh
-echo "\$\$ \$*" >>"$work/players.log"
-echo "\$*" >>"$work/cues.log"
-delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
-[ "\$delay" = 0 ] && exit 0
-( sleep 1000 & echo \$! >>"$work/family.pids"; wait ) &
-while [ ! -s "$work/family.pids" ]; do sleep 0.01; done
-echo \$! >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
-exec sleep "\$delay"
-PLAYER
-  chmod +x "$work/bin/plany"
-}
+test_cleanup() { if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi; }
 
 family_size() { wc -l <"$work/family.pids"; }
 
 for way in "window closed" "display lost"; do
   start_x
   prepare_run
-  write_family_player
+  # With a delay the logging player also starts its family (pids to family.pids).
+  touch "$work/player.family"
   rm -f "$work/players.log"
   : >"$work/family.pids"
   set_player_delay 0
@@ -51,15 +35,18 @@ for way in "window closed" "display lost"; do
     xvfb_pid=""
   fi
   expect_exit 1 5
-  for pid in $(cat "$work/family.pids"); do
+  while read -r pid; do
     for _ in $(seq 100); do
       running "$pid" || break
       sleep 0.01
     done
     ! running "$pid" || fail "$way: $pid of the player's family outlived the program"
-  done
+  done <"$work/family.pids"
   note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 3 runs"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   xvfb_pid=""
 done
 

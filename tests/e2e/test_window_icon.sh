@@ -19,7 +19,7 @@ for _ in $(seq 100); do
 done
 [ -n "$words" ] || fail "the window has no _NET_WM_ICON"
 echo "$words" | tr ',' '\n' | tr -d ' ' >"$work/icon.words"
-[ "$(sed -n 1p "$work/icon.words")" = 64 ] && [ "$(sed -n 2p "$work/icon.words")" = 64 ] ||
+{ [ "$(sed -n 1p "$work/icon.words")" = 64 ] && [ "$(sed -n 2p "$work/icon.words")" = 64 ]; } ||
   fail "icon size $(sed -n 1,2p "$work/icon.words" | tr '\n' ' '), expected 64 64"
 [ "$(wc -l <"$work/icon.words")" -eq $((2 + 64 * 64)) ] || fail "icon holds $(($(wc -l <"$work/icon.words") - 2)) pixels"
 
@@ -41,6 +41,7 @@ mismatch=$(paste -d' ' <(tail -n +3 "$work/icon.words") "$work/icon.expected" | 
 word() { sed -n "$((3 + $2 * 64 + $1))p" "$work/icon.words"; }
 [ $(($(word 0 0) >> 24)) -eq 0 ] || fail "the icon's corner is not transparent: $(word 0 0)"
 for xy in "14 31" "32 20"; do
-  [ "$(word $xy)" = $((0xFFFF5555)) ] || fail "icon pixel $xy is $(printf '%08X' "$(word $xy)"), expected FFFF5555"
+  read -r x y <<<"$xy"
+  [ "$(word "$x" "$y")" = $((0xFFFF5555)) ] || fail "icon pixel $xy is $(printf '%08X' "$(word "$x" "$y")"), expected FFFF5555"
 done
 note "the window carries the 64 x 64 application icon, every pixel as shipped"

@@ -25,16 +25,8 @@ test_cleanup() {
 }
 
 start_x
-host_display=$DISPLAY
-Xephyr -screen 800x600x24 -displayfd 3 -nolisten tcp -noreset 3>"$work/nested.display" >"$work/nested.log" 2>&1 &
-nested_pid=$!
-for _ in $(seq 200); do
-  n=$(cat "$work/nested.display" 2>/dev/null || true)
-  [ -n "$n" ] && DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-[ -n "$n" ] || fail "Xephyr did not start: $(tail -n 3 "$work/nested.log")"
-export DISPLAY=:$n
+start_x_server Xephyr 800x600 nested || fail "Xephyr did not start"
+nested_pid=$x_server_pid
 
 geometry() { # WINDOW -> "WIDTHxHEIGHT+X+Y"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
@@ -89,12 +81,8 @@ app_pid=""
 
 # A window manager: full screen is its to give; Alt+Enter leaves it and comes back.
 screen_size 1024x768
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
+start_window_manager || fail "openbox did not start"
+wm_pid=$window_manager_pid
 # The window manager's frame around the window, as the root window's children report it:
 # the size it had when it was mapped must be the whole screen, never a decorated window.
 xev -root -event substructure >"$work/xev.log" 2>&1 &

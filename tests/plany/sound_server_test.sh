@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in pipewire wireplumber pipewire-pulse dbus-daemon pactl parec sox od; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
-source "$here/bench/sound_server.sh"
+source "$here/tests/lib/sound_server.sh"
 dir=$(mktemp -d /tmp/plany-sound-server.XXXXXX)
 recorder=""
 finish() {

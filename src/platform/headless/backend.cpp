@@ -34,7 +34,8 @@ size_t memory_queries;  // farcoreleft queries answered from the script's figure
 // Tap lines that a status call ran after its own mouse line: the call reads the driver
 // after them, so they are made when the program next comes here, between the two calls.
 std::vector<script_step> later_taps;
-bool in_status_call;  // the lines after a status call's mouse line are being run
+bool in_status_call;                     // the lines after a status call's mouse line are being run
+std::vector<std::string> dropped_files;  // drop lines reached, not yet taken, oldest first
 
 // Ends the run before anything else happens: a test whose script cannot be read must fail
 // plainly, not run on with half its input.
@@ -54,6 +55,7 @@ void use_script(script loaded) {
   memory_queries = 0;
   polls_answered = 0;
   later_taps.clear();
+  dropped_files.clear();
   started = false;
   script_in_force = true;
   apply_options();
@@ -127,6 +129,10 @@ void run_step(const script_step& step) {
     case script_step_kind::close:
       trace_line("close");
       end_program(1);
+    case script_step_kind::drop:
+      trace_line("drop " + step.file);
+      dropped_files.push_back(step.file);
+      break;
   }
 }
 
@@ -275,6 +281,13 @@ bool headless_load_script(const std::string& text, std::string* error) {
   bool ok = parse_script(text, &loaded, error);
   use_script(ok ? std::move(loaded) : script{});
   return ok;
+}
+
+bool headless_take_drop(std::string* path) {
+  if (dropped_files.empty()) return false;
+  *path = dropped_files.front();
+  dropped_files.erase(dropped_files.begin());
+  return true;
 }
 
 void headless_set_graphics_failure(std::optional<std::string> reason) {

@@ -39,6 +39,9 @@ void headless_clear_trace();
 // composited where the driver shows it. False with a message when the file cannot be written.
 bool headless_write_png(const std::string& path, bool with_pointer = false, std::string* error = nullptr);
 
+// The oldest file a drop line dropped onto the window and nobody has taken yet.
+bool headless_take_drop(std::string* path);
+
 // The script's options, one by one.
 void headless_set_graphics_failure(std::optional<std::string> reason);
 void headless_set_free_memory(std::optional<uint32_t> bytes);

@@ -102,6 +102,14 @@ std::string read_close(const words_t& words, script_step& step, script& parsed) 
   return takes_nothing(words);
 }
 
+std::string read_drop(const words_t& words, script_step& step, script& parsed) {
+  if (words.size() != 2) return "drop takes FILE";
+  step.kind = script_step_kind::drop;
+  step.file = words[1];
+  parsed.steps.push_back(step);
+  return {};
+}
+
 std::string read_nomouse(const words_t& words, script_step&, script& parsed) {
   parsed.options.mouse_present = false;
   return takes_nothing(words);
@@ -142,18 +150,21 @@ struct command {
   command_reader read;
 };
 
+// clang-format off
 const command commands[] = {
     {"key", read_key},
     {"mouse", read_mouse},
     {"tap", read_tap},
     {"snap", read_snap},
     {"close", read_close},
+    {"drop", read_drop},  // read by the parents' corner only
     {"nomouse", read_nomouse},
     {"graphfail", read_graphfail},
     {"memory", read_memory},
     {"spawn", read_spawn},
     {"nosound", read_nosound},
 };
+// clang-format on
 
 const command* find_command(const std::string& name) {
   for (const command& c : commands)

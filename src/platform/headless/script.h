@@ -13,6 +13,7 @@
 //                                  reached, e.g. while a key read waits at the title
 //   snap FILE [pointer]            the frame store as a PNG (with the pointer if visible)
 //   close                          the window is closed: the program ends with status 1
+//   drop FILE                      FILE is dropped onto the window (the parents' corner reads it)
 //   nomouse                        the mouse reset reports no mouse
 //   graphfail [TEXT]               initgraph fails, with TEXT as the backend's reason
 //   memory N [N ...]               farcoreleft reports N; with several, each query the
@@ -26,7 +27,7 @@
 #include <string>
 #include <vector>
 
-enum class script_step_kind { keys, mouse, tap, snap, close };
+enum class script_step_kind { keys, mouse, tap, snap, close, drop };
 
 struct script_step {
   script_step_kind kind;
@@ -35,7 +36,7 @@ struct script_step {
   uint16_t buttons = 0;       // mouse, tap: bit 0 left, 1 right, 2 middle
   int column = 0, row = 0;    // mouse, tap: position handed to the driver model
   int count = 1;              // mouse: status calls this state answers
-  std::string file;           // snap
+  std::string file;           // snap, drop
   bool with_pointer = false;  // snap
 };
 

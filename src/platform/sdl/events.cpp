@@ -8,6 +8,7 @@
 #include "platform/core/mouse_driver.h"
 #include "platform/process.h"
 #include "platform/sdl/bench_hooks.h"
+#include "platform/sdl/drops.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/x11_screen.h"
@@ -73,6 +74,10 @@ void handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONUP:
       feed_button(event.button);
+      break;
+    case SDL_DROPFILE:
+      drop_received(event.drop.file);
+      SDL_free(event.drop.file);  // SDL hands the name over to the one who takes the event
       break;
     case SDL_SYSWMEVENT: {
       int width, height;

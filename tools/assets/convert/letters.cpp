@@ -41,6 +41,9 @@ std::vector<std::string> files_named(const letter_set& set, const std::string& n
   if (!files.empty()) return files;
   for (file_kind kind : {file_kind::icon, file_kind::picture, file_kind::sound}) {
     std::string file = file_for(set, name, kind);
+    // A word stands for its picture and its sound; the icon is the letter's, named only by
+    // the letter or the icon's own file name.
+    if (kind == file_kind::icon && wanted != file && wanted + ".ico" != file) continue;
     if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
   }
   return files;
@@ -86,10 +89,12 @@ int list_letters(const letter_set& set, const std::string& folder) {
 int restore_letters(const letter_set& set, const std::string& folder, const std::string& name) {
   std::vector<std::string> files = files_named(set, name);
   if (files.empty()) {
+    std::string near = near_name(set, name);
     std::fprintf(stderr,
                  "lettrino-convert: %s: not a letter, word or file of the %s letters "
-                 "(lettrino-convert list shows them)\n",
-                 name.c_str(), set.name.c_str());
+                 "(lettrino-convert list shows them)%s\n",
+                 name.c_str(), set.name.c_str(),
+                 near.empty() ? "" : ("; did you mean \"" + near + "\"?").c_str());
     return 1;
   }
   int status = 0, removed = 0;

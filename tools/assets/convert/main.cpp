@@ -96,6 +96,12 @@ bool load_set(const options& opt, letter_set& set) {
   return false;
 }
 
+// A hint for a name that is one slip away from one of the set's words or files.
+std::string did_you_mean(const letter_set& set, const std::string& name, file_kind kind) {
+  std::string near = near_name(set, name, &kind);
+  return near.empty() ? "" : "; did you mean \"" + near + "\"?";
+}
+
 // Where the file for `name` goes. A name with a slash in it is a path and is written as
 // given (for scripts that build a set); any other name is one of the set's files.
 bool target_path(const options& opt, const std::string& name, file_kind kind, std::string& path) {
@@ -111,7 +117,7 @@ bool target_path(const options& opt, const std::string& name, file_kind kind, st
                    set.name + " letters (" +
                    (kind == file_kind::icon ? "give the letter, such as c, or its file c1.ico"
                                             : "give a word such as cat, a letter such as c, or a file name") +
-                   "; lettrino-convert list shows them all)");
+                   "; lettrino-convert list shows them all)" + did_you_mean(set, name, kind));
     return false;
   }
   std::string folder;

@@ -145,26 +145,107 @@ std::string user_letters_folder() {
   return data + "/lettrino/letters";
 }
 
+namespace {
+
+// The words of a name of several ("vacuum cleaner", "jack-in-the-box"), lower case.
+std::vector<std::string> word_parts(const std::string& word) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : lower(word) + " ") {
+    if (c == ' ' || c == '-') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return parts;
+}
+
+// The letter's word, or one of its words when it has several.
+bool names_word(const letter_files& l, const std::string& wanted) {
+  if (wanted == lower(l.word)) return true;
+  std::vector<std::string> parts = word_parts(l.word);
+  return parts.size() > 1 && std::find(parts.begin(), parts.end(), wanted) != parts.end();
+}
+
+// Edits (insert, remove, change a character) that turn one text into the other.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
 std::string file_for(const letter_set& set, const std::string& name, file_kind kind) {
   std::string wanted = lower(name);
   auto matches = [&wanted](const std::string& file) { return wanted == file || wanted == stem(file); };
+  // A file name first: it names exactly one file, of one kind.
   for (const letter_files& l : set.letters) {
     switch (kind) {
       case file_kind::icon:
-        if (wanted == l.letter || matches(l.icon)) return l.icon;
+        if (matches(l.icon)) return l.icon;
         break;
       case file_kind::picture:
-        if (wanted == l.word || matches(l.picture)) return l.picture;
+        if (matches(l.picture)) return l.picture;
         break;
       case file_kind::sound:
-        if (wanted == l.letter || matches(l.letter_sound)) return l.letter_sound;
-        if (wanted == l.word || matches(l.word_sound)) return l.word_sound;
+        if (matches(l.letter_sound)) return l.letter_sound;
+        if (matches(l.word_sound)) return l.word_sound;
         break;
     }
   }
   if (kind == file_kind::sound && !set.parade.empty() && (wanted == set.parade_says || matches(set.parade)))
     return set.parade;
+  // Then the letter, its word or a word of it: the letter's file of that kind. A sound is
+  // the letter's own for the letter, the word's for the word.
+  for (const letter_files& l : set.letters) {
+    bool letter = wanted == l.letter, word = names_word(l, wanted);
+    if (!letter && !word) continue;
+    switch (kind) {
+      case file_kind::icon:
+        return l.icon;
+      case file_kind::picture:
+        return l.picture;
+      case file_kind::sound:
+        return letter ? l.letter_sound : l.word_sound;
+    }
+  }
   return "";
+}
+
+std::string near_name(const letter_set& set, const std::string& name, const file_kind* kind) {
+  std::string wanted = lower(name), best;
+  // One slip in a short word, two in a longer one; never a guess at a single letter.
+  size_t allowed = wanted.size() < 5 ? 1 : 2, best_distance = allowed + 1;
+  if (wanted.size() < 2) return "";
+  auto consider = [&](const std::string& candidate) {
+    if (kind && file_for(set, candidate, *kind).empty()) return;
+    size_t d = edit_distance(wanted, lower(candidate));
+    if (d > 0 && d < best_distance) {
+      best_distance = d;
+      best = candidate;
+    }
+  };
+  for (const letter_files& l : set.letters) {
+    consider(l.word);
+    for (const std::string& part : word_parts(l.word)) consider(part);
+    for (const std::string* file : {&l.icon, &l.picture, &l.letter_sound, &l.word_sound}) {
+      consider(*file);
+      consider(stem(*file));
+    }
+  }
+  return best;
 }
 
 std::vector<std::string> all_files(const letter_set& set) {

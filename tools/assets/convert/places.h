@@ -35,10 +35,17 @@ std::string user_letters_folder();
 
 enum class file_kind { picture, icon, sound };
 
-// The set's file name that `name` stands for: the file name itself, with or without its
-// extension, a letter ("c": its icon or its sound "c1.wav"), or a word ("cat", "vacuum
-// cleaner": its picture or its sound). Empty when the set has no such file of that kind.
+// The set's file name that `name` stands for, whatever its case: the file name itself, with
+// or without its extension; else a letter ("c"), its word ("cat", "vacuum cleaner") or one
+// word of a word of several ("vacuum"), which stand for the letter's icon or picture, and
+// for a sound the letter's own ("c": c1.wav) or its word's ("cat": cat.wav). Empty when the
+// set has no such file of that kind.
 std::string file_for(const letter_set& set, const std::string& name, file_kind kind);
+
+// A word or file name of the set that `name` looks like a slip of (one or two letters
+// wrong, missing or extra), for a "did you mean"; with `kind`, only those that stand for a
+// file of that kind. Empty when none is that close.
+std::string near_name(const letter_set& set, const std::string& name, const file_kind* kind = nullptr);
 
 // Every file name the set uses, in lesson order.
 std::vector<std::string> all_files(const letter_set& set);

@@ -259,14 +259,20 @@ const name_case name_cases[] = {
     {"picture", "cat.bmp", "cat.bmp"},
     {"picture", "elephant", "elefant.bmp"},
     {"picture", "vacuum cleaner", "vaccumer.bmp"},
+    {"picture", "vacuum", "vaccumer.bmp"},  // a word of a word of several
+    {"picture", "Cleaner", "vaccumer.bmp"},
+    {"picture", "box", "jack.bmp"},
     {"picture", "cat.wav", ""},
-    {"picture", "c", ""},
+    {"picture", "C", "cat.bmp"},  // the letter's picture
+    {"picture", "vacuum cl", ""},
     {"icon", "c", "c1.ico"},
     {"icon", "c1", "c1.ico"},
-    {"icon", "cat", ""},
+    {"icon", "cat", "c1.ico"},  // the word's letter's icon
     {"sound", "cat", "cat.wav"},
     {"sound", "c", "c1.wav"},
+    {"sound", "C", "c1.wav"},
     {"sound", "vacuum cleaner", "vaccum.wav"},
+    {"sound", "VACUUM", "vaccum.wav"},
     {"sound", "and", "and.wav"},
     {"sound", "dog", ""},
 };
@@ -286,6 +292,7 @@ TEST_F(Convert, ALettersWordOrFileNameChoosesTheFileInTheUsersFolder) {
     if (!*c.file) {
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("lettrino-convert list"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << "no near miss: " << r.err;
       const std::string article = std::string(c.command) == "icon" ? "an " : "a ";
       EXPECT_NE(r.err.find(": not " + article + c.command + " of the en-US letters"), std::string::npos)
           << r.err;
@@ -308,6 +315,29 @@ TEST_F(Convert, ALettersWordOrFileNameChoosesTheFileInTheUsersFolder) {
               "-u XDG_DATA_HOME HOME=" + quoted(scratch / "home"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_regular_file(scratch / "home/.local/share/lettrino/letters/cat.bmp"));
+}
+
+// A near miss is refused with the name it looks like a slip of, of the kind asked for.
+TEST_F(Convert, ANearMissSaysWhatItMayMean) {
+  struct miss {
+    const char* args;
+    const char* hint;
+  };
+  for (const miss& m :
+       {miss{"picture FILE catt", "did you mean \"cat\"?"},
+        miss{"picture FILE vacum", "did you mean \"vacuum\"?"}, miss{"icon FILE c2", "did you mean \"c1\"?"},
+        miss{"restore elefent", "did you mean \"elefant\"?"}}) {
+    SCOPED_TRACE(m.args);
+    std::string args = m.args;
+    if (size_t at = args.find("FILE"); at != std::string::npos) args.replace(at, 4, fixture("glyph.png"));
+    run_result r = convert(args, scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(m.hint), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(letters()));
+  }
+  // An icon is refused as "an icon".
+  run_result icon = convert("icon " + fixture("glyph.png") + " c2", scratch);
+  EXPECT_NE(icon.err.find("c2: not an icon of the en-US letters"), std::string::npos) << icon.err;
 }
 
 TEST_F(Convert, TheLanguageOrLettersOptionChoosesTheSet) {

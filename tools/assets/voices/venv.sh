@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by make-assets and check-voices: makes (once) a Python venv with the packages of
 # a requirements file under the user's cache folder, never in the checkout, and sets $venv.
 # usage: lettrino_venv NAME REQUIREMENTS
