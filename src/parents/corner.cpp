@@ -6,6 +6,7 @@
 #include "parents/corner_screens.h"
 #include "parents/corner_state.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/parents.h"
 #include "platform/process.h"
 #include "screens/board.h"
@@ -34,18 +35,6 @@ void back_to_letters() {
   shown_letter = 0;
   say("");
   draw_corner();
-}
-
-// The letter cell under a point of the bar, 0 when none: a divider belongs to the cell on
-// its right and the last divider to the last cell, as on the child's board.
-int16_t cell_at(int16_t column, int16_t row) {
-  const screen_area& o = letter_bar.outline;
-  int16_t cell = 0;
-  for (int16_t k = 1; k <= letter_bar.cells; ++k)
-    if (o.left + letter_bar.cell_width * (k - 1) <= column && column <= o.left + letter_bar.cell_width * k &&
-        o.top <= row && row <= o.bottom)
-      cell = k;
-  return cell;
 }
 
 void use_image(letter_file file, const char* path) {
@@ -127,7 +116,7 @@ void page_key(uint8_t key) {
       draw_corner();
       break;
     }
-    case 27:
+    case key_escape:
       back_to_letters();
       break;
     default:
@@ -142,7 +131,7 @@ void confirm_key(uint8_t key) {
     mode = mode_page;
     say(message, !ok);
     draw_corner();
-  } else if (key == 'n' || key == 27) {
+  } else if (key == 'n' || key == key_escape) {
     mode = mode_page;
     say("Nothing was changed.");
     draw_corner();
@@ -152,7 +141,7 @@ void confirm_key(uint8_t key) {
 void waiting_key(uint8_t key) {
   char message[parents_line_size];
   uint8_t again = recording_for == word_sound_file ? 'w' : 'l';
-  if (key == 13) {
+  if (key == key_enter) {
     bool ok = recording_keep(message);
     mode = mode_page;
     say(message, !ok);
@@ -161,7 +150,7 @@ void waiting_key(uint8_t key) {
     start_recording(recording_for);
   } else if (key == ' ') {
     recording_play();
-  } else if (key == 27) {
+  } else if (key == key_escape) {
     recording_forget();
     mode = mode_page;
     say("The recording was forgotten; nothing was changed.");
@@ -175,7 +164,7 @@ void corner_key(uint8_t key) {
   if (key >= 'A' && key <= 'Z') key = uint8_t(key - 'A' + 'a');
   switch (mode) {
     case mode_letters:
-      if (key == 27) {
+      if (key == key_escape) {
         clearviewport();
         closegraph();
         end_program(0);
@@ -190,7 +179,7 @@ void corner_key(uint8_t key) {
       confirm_key(key);
       break;
     case mode_recording:
-      if (key == 27) {
+      if (key == key_escape) {
         microphone_cancel();
         mode = mode_page;
         say("Recording cancelled; nothing was changed.");
@@ -214,7 +203,7 @@ void corner_click(int16_t column, int16_t row) {
     corner_key(b->key);
     return;
   }
-  int16_t cell = cell_at(column, row);
+  int16_t cell = letter_at(column, row);  // as on the child's board
   if (cell != 0 && (mode == mode_letters || mode == mode_page)) show_letter(cell);
 }
 

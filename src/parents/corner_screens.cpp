@@ -8,6 +8,7 @@
 #include "parents/corner_state.h"
 #include "pictures/picture.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/parents.h"
 #include "screens/board.h"
 #include "screens/text.h"
@@ -17,35 +18,35 @@ namespace {
 
 // left, top, key cap, label, key byte
 const corner_button letters_buttons[] = {
-    {452, 420, "Esc", "Leave", 27},
+    {452, 420, "Esc", "Leave", key_escape},
 };
 const corner_button page_buttons[] = {
-    {452, 64, "P", "New picture", 'p'},     //
-    {452, 98, "I", "New icon", 'i'},        //
-    {452, 132, "W", "Record word", 'w'},    //
-    {452, 166, "L", "Record letter", 'l'},  //
-    {452, 200, "Space", "Hear it", ' '},    //
-    {452, 234, "R", "Shipped files", 'r'},  //
-    {452, 268, "Esc", "All letters", 27},   //
+    {452, 64, "P", "New picture", 'p'},            //
+    {452, 98, "I", "New icon", 'i'},               //
+    {452, 132, "W", "Record word", 'w'},           //
+    {452, 166, "L", "Record letter", 'l'},         //
+    {452, 200, "Space", "Hear it", ' '},           //
+    {452, 234, "R", "Shipped files", 'r'},         //
+    {452, 268, "Esc", "All letters", key_escape},  //
 };
 const corner_button confirm_buttons[] = {
     {140, 400, "Y", "Yes", 'y'},
     {340, 400, "N", "No", 'n'},
 };
 const corner_button recording_buttons[] = {
-    {452, 424, "Esc", "Cancel", 27},
+    {452, 424, "Esc", "Cancel", key_escape},
 };
 const corner_button waiting_word_buttons[] = {
-    {100, 396, "Enter", "Keep it", 13},         //
-    {340, 396, "Space", "Hear it again", ' '},  //
-    {100, 424, "W", "Record again", 'w'},       //
-    {340, 424, "Esc", "Forget it", 27},         //
+    {100, 396, "Enter", "Keep it", key_enter},   //
+    {340, 396, "Space", "Hear it again", ' '},   //
+    {100, 424, "W", "Record again", 'w'},        //
+    {340, 424, "Esc", "Forget it", key_escape},  //
 };
 const corner_button waiting_letter_buttons[] = {
-    {100, 396, "Enter", "Keep it", 13},         //
-    {340, 396, "Space", "Hear it again", ' '},  //
-    {100, 424, "L", "Record again", 'l'},       //
-    {340, 424, "Esc", "Forget it", 27},         //
+    {100, 396, "Enter", "Keep it", key_enter},   //
+    {340, 396, "Space", "Hear it again", ' '},   //
+    {100, 424, "L", "Record again", 'l'},        //
+    {340, 424, "Esc", "Forget it", key_escape},  //
 };
 
 template <int n>
