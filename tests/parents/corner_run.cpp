@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "../program/child_process.h"
+
 corner_folder::corner_folder() {
   char pattern[] = "/tmp/lettrino-parents-test.XXXXXX";
   base = mkdtemp(pattern);
@@ -30,15 +32,24 @@ corner_run corner_folder::run(const std::string& script, const std::vector<std::
       out << line << "\n";
     }
   }
-  std::string line = "cd " + base +
-                     " && env LETTRINO_SET_DIR=" SETS_ROOT "/en-US LETTRINO_LETTERS=" + letters() +
-                     " LETTRINO_CONVERT=" CONVERT_EXE " LETTRINO_SCRIPT=" + path("script.txt") +
-                     " LETTRINO_TRACE=" + path("trace.txt");
-  for (const std::string& e : env) line += " '" + e + "'";
-  line += " timeout 120 " CORNER_EXE " >" + path("out.txt") + " 2>" + path("errors.txt");
+  child_setup child;
+  child.program = CORNER_EXE;
+  child.folder = base;
+  child.stdout_file = path("out.txt");
+  child.stderr_file = path("errors.txt");
+  child.environment = {{"LETTRINO_SET_DIR", SETS_ROOT "/en-US"},
+                       {"LETTRINO_LETTERS", letters()},
+                       {"LETTRINO_CONVERT", CONVERT_EXE},
+                       {"LETTRINO_SCRIPT", path("script.txt")},
+                       {"LETTRINO_TRACE", path("trace.txt")}};
+  for (const std::string& e : env) {
+    const size_t equals = e.find('=');
+    child.environment[e.substr(0, equals)] = equals == std::string::npos ? "" : e.substr(equals + 1);
+  }
   corner_run result;
-  int raw = std::system(line.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  int raw = 0;
+  const pid_t pid = start_child(child);
+  if (pid >= 0 && wait_for_child(pid, 120, &raw) && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   std::ifstream trace(path("trace.txt"));
   for (std::string t; std::getline(trace, t);) result.trace.push_back(t);
   result.errors = file_bytes(path("errors.txt"));
