@@ -53,8 +53,10 @@ TEST(FarCoreLeft, WithoutLimitsIsTheHostsAvailableMemoryCappedAt32Bits) {
   if (available > 4294967295u + 256 * kMiB) {
     EXPECT_EQ(figure, 4294967295u);
   } else {
-    // The host's figure moves a little between the two reads.
-    EXPECT_NEAR(static_cast<double>(figure), static_cast<double>(available), 64.0 * kMiB);
+    // The host's figure moves a little between the two reads, and near 4 GiB the cap may
+    // already hold.
+    const uint64_t expected = available < 4294967295u ? available : 4294967295u;
+    EXPECT_NEAR(static_cast<double>(figure), static_cast<double>(expected), 64.0 * kMiB);
   }
 }
 
