@@ -53,9 +53,9 @@ failures=0
 # check NAME WAV EXACT ENV...: plays WAV with the environment changes ENV (env's own words)
 # while the sink's monitor is recorded. EXACT=1: every frame in one run; 2: at least as many
 # loud frames as the sound has (resampled: the filter rings a little on either side); 0: some.
-# With LOADED set, also names the libraries the player had loaded while its sound played.
+# The dynamic loader logs every library the player loads (LD_DEBUG=files) into $dir/ld.PID.
 check() {
-  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span left right maps=""
+  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span left right
   shift 3
   parec -d bench_sink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 >"$rec" &
   recorder=$!
@@ -65,15 +65,9 @@ check() {
     sleep 0.01
   done
   [ -s "$rec" ] || { echo "FAILED: the recording did not start"; exit 1; }
-  env -u SDL_AUDIODRIVER "$@" "$plany" "$wav" &
+  rm -f "$dir"/ld.*
+  env -u SDL_AUDIODRIVER LD_DEBUG=files LD_DEBUG_OUTPUT="$dir/ld" "$@" "$plany" "$wav" &
   player=$!
-  # While the sound is at the sink, the player's libraries are the ones that play it.
-  for _ in $(seq 1000); do
-    [ "$(loud_frames "$rec" | cut -d' ' -f1)" -gt 0 ] && break
-    kill -0 "$player" 2>/dev/null || break
-    sleep 0.005
-  done
-  maps=$(cat "/proc/$player/maps" 2>/dev/null || true)
   local status=0
   wait "$player" || status=$?
   sleep 0.3  # the recording catches up with the sink
@@ -89,7 +83,7 @@ check() {
     echo "FAILED ($name): $loud of $frames frames reached the sink, over $span frames"
     failures=$((failures + 1))
   elif [ "$exact" = 2 ] && [ "$loud" -lt "$frames" ]; then
-    echo "FAILED ($name): $loud loud frames reached the sink, fewer than the sound's $frames"
+    echo "FAILED ($name): $loud loud frames reached the sink, fewer than the sound's $frames (over $span frames)"
     failures=$((failures + 1))
   elif [ "$loud" -eq 0 ]; then
     echo "FAILED ($name): no sound reached the sink"
@@ -100,24 +94,20 @@ check() {
   else
     echo "ok ($name): $loud of $frames frames reached the sink, over $span frames"
   fi
-  loaded=$maps
 }
 
-# The libraries a player had loaded while its sound played: "pulse", "sdl", both or neither
-# ("gone" when the player had ended before its sound was heard: a recording that lags that
-# far on a loaded machine leaves nothing to check).
+# The libraries the last player loaded: "pulse", "sdl", both or neither.
 libraries() {
-  [ -n "$loaded" ] || { echo gone; return; }
   local found=""
-  grep -q libpulse <<<"$loaded" && found+="pulse"
-  grep -q libSDL2 <<<"$loaded" && found+="sdl"
+  grep -qs 'file=libpulse\.so' "$dir"/ld.* && found+="pulse"
+  grep -qs 'file=libSDL2' "$dir"/ld.* && found+="sdl"
   echo "${found:-neither}"
 }
 
 check "libpulse, 16-bit" "$dir/s16.wav" 1
 case $(libraries) in
-  pulse | gone) ;;
-  *) echo "FAILED (libpulse, 16-bit): loaded $(libraries) while the sound played, not libpulse alone"
+  pulse) ;;
+  *) echo "FAILED (libpulse, 16-bit): loaded $(libraries), not libpulse alone"
      failures=$((failures + 1)) ;;
 esac
 check "libpulse, 8-bit" "$dir/u8.wav" 1
@@ -125,8 +115,8 @@ check "libpulse, mono at 22,050 Hz" "$dir/cue.wav" 2
 check "SDL's PulseAudio driver" "$dir/s16.wav" 1 SDL_AUDIODRIVER=pulseaudio
 check "no pulse server: SDL's own order" "$dir/s16.wav" 0 PULSE_SERVER="unix:$dir/no-server"
 case $(libraries) in
-  *sdl | gone) ;;
-  *) echo "FAILED (no pulse server): SDL was not loaded while the sound played"
+  *sdl) ;;
+  *) echo "FAILED (no pulse server): SDL was not loaded"
      failures=$((failures + 1)) ;;
 esac
 [ "$failures" -eq 0 ]
