@@ -8,6 +8,9 @@
 #   - when no pulse server answers: the player falls back to SDL, whose own order finds
 #     PipeWire's socket (there, the sound must arrive; SDL's PipeWire driver may leave a gap
 #     on a loaded machine, so only that is checked).
+# And the player never outlasts its sound by more than a second, whatever the server does: a
+# server stopped (SIGSTOP) in the middle of a cue or before it, on the player's own way and on
+# SDL's PulseAudio driver.
 # Skipped (77) when the sound server's programs are missing (scripts/setup.sh installs them).
 # Usage: tests/plany/sound_server_test.sh PLANY
 set -euo pipefail
@@ -119,4 +122,62 @@ case $(libraries) in
   *) echo "FAILED (no pulse server): SDL was not loaded"
      failures=$((failures + 1)) ;;
 esac
+
+# The server's process of that name (pipewire-pulse, pipewire), among those started here.
+server_pid() {
+  local pid
+  # shellcheck disable=SC2154  # set by bench/sound_server.sh
+  for pid in "${sound_server_pids[@]}"; do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$1" ] && { echo "$pid"; return; }
+  done
+  echo "FAILED: no $1 among the sound server's processes" >&2
+  exit 1
+}
+
+# frozen NAME PROCESS AFTER ENV...: plays the 1 s sound and stops PROCESS (SIGSTOP) AFTER
+# seconds into it (0: before it starts); the player must have ended within its sound's length
+# and a second (the measure from here adds the start of the process, so a quarter of a second
+# is allowed for a loaded machine: a player that waits for the server takes 2 s or more), with
+# a failure status and one line that says so. The process goes on (SIGCONT) afterwards.
+sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/one.wav" synth 1.0 square 200 vol 0.5
+frozen() {
+  local name=$1 process=$2 after=$3 pid player status=0 start elapsed_ms killed=""
+  shift 3
+  pid=$(server_pid "$process")
+  [ "$after" = 0 ] && kill -STOP "$pid"
+  start=$(date +%s%N)
+  env -u SDL_AUDIODRIVER "$@" "$plany" "$dir/one.wav" 2>"$dir/frozen.err" &
+  player=$!
+  if [ "$after" != 0 ]; then
+    sleep "$after"
+    kill -STOP "$pid"
+  fi
+  # A player that never ends is stopped after 10 s, so that the test itself ends.
+  for _ in $(seq 1000); do
+    kill -0 "$player" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$player" 2>/dev/null && { kill -KILL "$player"; killed=1; }
+  wait "$player" || status=$?
+  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  kill -CONT "$pid"
+  if [ -n "$killed" ]; then
+    echo "FAILED ($name): the player was still running after 10 s"
+    failures=$((failures + 1))
+  elif [ "$elapsed_ms" -gt 2250 ]; then
+    echo "FAILED ($name): the player took $elapsed_ms ms for a 1000 ms sound"
+    failures=$((failures + 1))
+  elif [ "$status" -eq 0 ] || [ "$(wc -l <"$dir/frozen.err")" -ne 1 ] || ! grep -q '^plany: ' "$dir/frozen.err"; then
+    echo "FAILED ($name): status $status, and on stderr: $(cat "$dir/frozen.err")"
+    failures=$((failures + 1))
+  else
+    echo "ok ($name): ended after $elapsed_ms ms with status $status: $(cat "$dir/frozen.err")"
+  fi
+}
+
+frozen "pipewire-pulse stopped mid-cue" pipewire-pulse 0.3
+frozen "pipewire stopped mid-cue" pipewire 0.3
+frozen "pipewire-pulse stopped before the cue" pipewire-pulse 0
+frozen "SDL's PulseAudio driver, pipewire-pulse stopped before the cue" pipewire-pulse 0 SDL_AUDIODRIVER=pulseaudio
+frozen "SDL's PulseAudio driver, pipewire-pulse stopped mid-cue" pipewire-pulse 0.3 SDL_AUDIODRIVER=pulseaudio
 [ "$failures" -eq 0 ]

@@ -17,6 +17,15 @@ constexpr uint32_t kMinRate = 8000;
 constexpr uint32_t kMaxRate = 192000;
 constexpr double kMaxSeconds = 20;
 
+// However the sound server or the device behaves, the player has ended at most a second
+// after its sound's length, counted from its start: the players stop waiting at the soft
+// deadline and end cleanly; the hard one ends the process from a timer (tools/plany/deadline.cpp).
+constexpr double kSoftLateSeconds = 0.7;
+constexpr double kHardLateSeconds = 0.9;  // under the second, for the exit itself
+void start_clock();
+void arm_deadlines(const char* name, double sound_seconds);
+double seconds_left();  // before the soft deadline, 0 once it has passed
+
 // Prints "plany: NAME: WHAT: DETAIL" (name and detail when given) and returns status.
 int fail(int status, const char* what, const char* name, const char* detail);
 

@@ -200,12 +200,13 @@ void on_context_state(pa_context* context, void* data) {
   }
 }
 
-// A server that stops answering would hold us for ever: after the sound's length and two
-// seconds more the player gives up.
+// A server that stops answering (stopped in the middle of a cue, say) would hold us for
+// ever: at the soft deadline the player gives up, with no other player tried, as there is no
+// time left for one.
 void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
   session* s = static_cast<session*>(data);
-  if (!s->wrote) return finish(s, s->connected ? kTryAnother : kNoPulseServer);
-  finish(s, fail(kNoAudio, "the sound server stopped playing", s->name, nullptr));
+  finish(s, fail(kNoAudio, s->wrote ? "the sound server stopped playing" : "the sound server did not answer",
+                 s->name, nullptr));
 }
 
 }  // namespace
@@ -251,8 +252,7 @@ int play_on_sound_server(const char* name, const sound_file& sound) {
     mark("connecting");
     if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
       struct timeval deadline;
-      const double seconds = static_cast<double>(pa_bytes_to_usec(s.length, &s.sample_spec)) / 1e6 + 2;
-      pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds * 1e6));
+      pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds_left() * 1e6));
       api->time_new(api, &deadline, on_deadline, &s);
       pa_mainloop_run(s.loop, nullptr);
     }
