@@ -54,6 +54,15 @@ const sound_case sound_cases[] = {
     {"damaged FLAC",
      WORD("-r 48000 -b 24 -c 2") " && flac -s word.wav -o word.flac && head -c 15000 word.flac > cut.flac",
      "cut.flac", 1, "damaged sound file", 0, 0},
+    // The first half of a 3.6 s file: libsndfile itself reads it as a shorter sound.
+    {"Ogg Vorbis cut in half",
+     "sox -n -r 44100 -b 16 -c 2 long.wav synth 3 sine 440 vol 0.25 pad 0.3 0.3 && oggenc -Q long.wav -o "
+     "long.ogg && head -c $(($(stat -c %s long.ogg) / 2)) long.ogg > cut.ogg",
+     "cut.ogg", 1, "ends before its data", 0, 0},
+    {"Opus cut in half",
+     "sox -n -r 48000 -b 16 -c 1 long.wav synth 3 sine 440 vol 0.25 pad 0.3 0.3 && opusenc --quiet long.wav "
+     "long.opus && head -c $(($(stat -c %s long.opus) / 2)) long.opus > cut.opus",
+     "cut.opus", 1, "ends before its data", 0, 0},
     {"M4A", WORD("-r 44100 -b 16 -c 1") " && ffmpeg -loglevel error -i word.wav -c:a aac word.m4a",
      "word.m4a", 1, "ffmpeg -i", 0, 0},
     {"a picture given as a sound", "cp " ASSETS_FIXTURES "/flat.png flat.png", "flat.png", 1,
