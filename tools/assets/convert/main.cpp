@@ -124,6 +124,7 @@ int finish(const std::string& out, const std::vector<uint8_t>& bytes, const opti
   std::string error, folder = out.substr(0, out.rfind('/'));
   if (out.find('/') != std::string::npos && !folder.empty() && !make_folders(folder, error))
     return fail(folder, error);
+  clear_leftovers(out.find('/') == std::string::npos ? "." : folder, {out.substr(out.rfind('/') + 1)});
   if (!write_output(out, bytes, opt.force, error)) return fail(out, error);
   std::printf("wrote %s\n", out.c_str());
   return 0;
@@ -210,6 +211,7 @@ int run(const std::vector<std::string>& words, const options& opt) {
     letter_set set;
     std::string folder;
     if (!load_set(opt, set) || !letters_folder(opt, folder)) return status_failed;
+    clear_leftovers(folder, all_files(set));
     return command == "list" ? list_letters(set, folder) : restore_letters(set, folder, words[1]);
   }
   return usage_error("unknown command " + command);

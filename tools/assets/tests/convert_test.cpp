@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -383,6 +384,70 @@ TEST_F(Convert, ListShowsWhichFilesAreYoursAndRestoreRemovesThem) {
   EXPECT_TRUE(fs::exists(letters() / "notes.txt"))
       << "a file the set does not use is not the set's to restore";
   EXPECT_EQ(convert("restore dog", scratch).status, 1);
+}
+
+// The temporary files in the letters folder that a converter is stopped with: a signal that
+// can be caught removes its own; those of a converter killed outright (SIGKILL) are removed
+// by the next list, restore or conversion, unless another converter still writes them.
+TEST_F(Convert, StoppedConvertersLeaveNoTemporaryFiles) {
+  ASSERT_TRUE(have_tool("strace", "strace"));
+  ASSERT_TRUE(have_tool("flock", "util-linux"));
+  // The converter as a script that leaves its process number first; the signals a
+  // background job ignores (SIGINT, SIGQUIT) get their default back.
+  std::ofstream(scratch / "convert.sh")
+      << "echo $$ > " << quoted(scratch / "pid")
+      << "\nexec env --default-signal XDG_DATA_HOME=" << quoted(scratch / "xdg")
+      << " LETTRINO_DATA_DIR=" << quoted(SETS_ROOT) << " " << CONVERT_EXE << " picture "
+      << fixture("flat.png") << " cat\n";
+  auto leftovers = [this] {
+    std::vector<std::string> names;
+    if (fs::exists(letters()))
+      for (const auto& entry : fs::directory_iterator(letters())) names.push_back(entry.path().filename());
+    return names;
+  };
+  for (const char* signal_name : {"INT", "TERM", "HUP", "QUIT"}) {
+    SCOPED_TRACE(signal_name);
+    fs::remove_all(letters());
+    // strace holds the converter 2 s in its flush to disk, with the temporary file written;
+    // the converter is signalled there.
+    run_result r =
+        run_shell("strace -f -qq -o /dev/null -e inject=fsync:delay_enter=2000000 sh " +
+                      quoted(scratch / "convert.sh") + " & tracer=$!; for i in $(seq 500); do ls " +
+                      quoted(letters()) + "/cat.bmp.* >/dev/null 2>&1 && break; sleep 0.01; done; kill -" +
+                      signal_name + " $(cat " + quoted(scratch / "pid") + "); wait $tracer",
+                  scratch);
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << r.err;
+  }
+
+  // What a converter killed outright leaves, beside one being written (locked) and one made
+  // just now: only the old, unlocked ones of the set's file names go.
+  fs::remove_all(letters());
+  fs::create_directories(letters());
+  for (const char* name :
+       {"cat.bmp.Ab12Cd", "c1.ico.x9Y8z7", "cat.wav.LOCKED", "apple.bmp.NewOne", "notes.txt.Ab12Cd"})
+    std::ofstream(letters() / name) << "half";
+  ASSERT_EQ(
+      run_shell(
+          "cd " + quoted(letters()) +
+              " && touch -d '1 hour ago' cat.bmp.Ab12Cd c1.ico.x9Y8z7 cat.wav.LOCKED notes.txt.Ab12Cd && "
+              "touch apple.bmp.NewOne && (flock cat.wav.LOCKED sleep 15 >/dev/null 2>&1 &) && "
+              "for i in $(seq 100); do flock -n cat.wav.LOCKED true || break; sleep 0.01; done",
+          scratch)
+          .status,
+      0);
+  run_result r = convert("list", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> left = leftovers();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"apple.bmp.NewOne", "cat.wav.LOCKED", "notes.txt.Ab12Cd"}));
+  // A conversion clears what was left for its own file.
+  std::ofstream(letters() / "duck.bmp.Qq11Rr") << "half";
+  run_shell("touch -d '1 hour ago' " + quoted(letters() / "duck.bmp.Qq11Rr"), scratch);
+  r = convert("picture " + fixture("flat.png") + " duck", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(letters() / "duck.bmp.Qq11Rr"));
+  EXPECT_TRUE(fs::exists(letters() / "duck.bmp"));
 }
 
 TEST_F(Convert, OutputsAreReplacedWholeOnlyWhenForcedAndOnlyIfRegular) {
