@@ -185,7 +185,10 @@ int record_sound(const std::string& name, const options& opt) {
   recording sound;
   std::vector<int16_t> samples;
   std::string error;
-  if (!record_voice(sound, error)) return fail("microphone", error);
+  if (!record_voice(sound, error)) {
+    std::fprintf(stderr, "lettrino-convert: %s\n", error.c_str());
+    return status_failed;
+  }
   if (!prepare_voice(sound, samples, error)) return fail("recording", error);
   return finish(out, wav_file(samples, voice_rate), opt);
 }
@@ -215,6 +218,27 @@ int run(const std::vector<std::string>& words, const options& opt) {
     return command == "list" ? list_letters(set, folder) : restore_letters(set, folder, words[1]);
   }
   return usage_error("unknown command " + command);
+}
+
+// The word getopt refused, named as the user typed it, and for what looks like a file name
+// the way to give one whose name starts with a dash. An unknown long option is the word before optind; an
+// unknown short option (in "-dash.png", the "d") may be a word that getopt has not yet moved in front of the
+// command, so it is looked for.
+std::string unknown_option(int argc, char** argv, int index, int letter) {
+  std::string word = index > 0 ? argv[index - 1] : "";
+  if (letter) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+      if (argv[i][0] == '-' && argv[i][1] != '-' && std::strchr(argv[i] + 1, letter)) {
+        word = argv[i];
+        break;
+      }
+    }
+  }
+  // A word with a dot in it is most likely a file.
+  if (word.find('.') == std::string::npos) return "unknown option " + word;
+  return "unknown option " + word +
+         " (a file whose name starts with a dash goes after --, as in: " + "lettrino-convert picture -- " +
+         word + " cat)";
 }
 
 }  // namespace
@@ -247,7 +271,7 @@ int main(int argc, char** argv) {
       case ':':
         return usage_error(std::string("option ") + argv[optind - 1] + " needs a value");
       default:
-        return usage_error(std::string("unknown option ") + argv[optind - 1]);
+        return usage_error(unknown_option(argc, argv, optind, optopt));
     }
   }
   std::vector<std::string> words(argv + optind, argv + argc);

@@ -534,6 +534,15 @@ TEST_F(Convert, RecordTakesTheVoiceFromTheMicrophoneAndStopsWhenItEnds) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("silent"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(letters() / "cat.wav"));
+
+  // No microphone: ALSA, told of a device that is not there, prints its own line as SDL
+  // probes it; the parent reads one line of ours, and nothing else.
+  std::ofstream(scratch / "alsa.conf") << "pcm.!default { type plug slave.pcm \"nosuchpcm\" }\n";
+  r = convert("record cat", scratch,
+              "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + quoted(scratch / "alsa.conf"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("lettrino-convert: no microphone found", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
 TEST_F(Convert, CommandLineWorksAsInOtherTools) {
@@ -551,6 +560,10 @@ TEST_F(Convert, CommandLineWorksAsInOtherTools) {
                 .status,
             0);
   EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
+  // An unknown option is named as typed, also where it follows the command.
+  r = convert("picture x.png cat -q", scratch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("lettrino-convert: unknown option -q\n", 0), 0u) << r.err;
   for (const char* wrong : {"--bogus list", "picture x.png", "drawing x.png cat", "", "list extra", "--to"}) {
     SCOPED_TRACE(wrong);
     r = convert(wrong, scratch);
