@@ -560,6 +560,15 @@ TEST_F(Convert, CommandLineWorksAsInOtherTools) {
                 .status,
             0);
   EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
+  // A dash word with a dot or a slash in it is a file name, no -- needed (getopt took
+  // -flat.png for --force --letters at.png).
+  fs::remove_all(scratch / "out");
+  EXPECT_EQ(run_shell("cd " + quoted(scratch) + " && env LETTRINO_DATA_DIR=" + quoted(SETS_ROOT) + " " +
+                          quoted(CONVERT_EXE) + " picture -flat.png cat --to out",
+                      scratch)
+                .status,
+            0);
+  EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
   // An unknown option is named as typed, also where it follows the command.
   r = convert("picture x.png cat -q", scratch);
   EXPECT_EQ(r.status, 2);
