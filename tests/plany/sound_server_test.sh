@@ -130,20 +130,30 @@ server_pid() {
   for pid in "${sound_server_pids[@]}"; do
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$1" ] && { echo "$pid"; return; }
   done
-  echo "FAILED: no $1 among the sound server's processes" >&2
-  exit 1
 }
 
 # frozen NAME PROCESS AFTER ENV...: plays the 1 s sound and stops PROCESS (SIGSTOP) AFTER
 # seconds into it (0: before it starts); the player must have ended within its sound's length
-# and a second (the measure from here adds the start of the process, so a quarter of a second
-# is allowed for a loaded machine: a player that waits for the server takes 2 s or more), with
-# a failure status and one line that says so. The process goes on (SIGCONT) afterwards.
+# and a second (its own clock, from its start), with a failure status and one line that says
+# so. The measure from here adds starting the process (loading its libraries, SDL's among
+# them) and reaping it, which on a loaded machine (twenty of these tests on two busy cores)
+# took up to 0.75 s: that much is allowed. A player that waits for the server took 2 s or more
+# longer than its sound, or for ever. The process goes on (SIGCONT) afterwards.
 sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/one.wav" synth 1.0 square 200 vol 0.5
+restarts=0
 frozen() {
-  local name=$1 process=$2 after=$3 pid player status=0 start elapsed_ms killed=""
+  local name=$1 process=$2 after=$3 pid player guard status=0 start elapsed_ms killed=""
   shift 3
   pid=$(server_pid "$process")
+  # Debian 12's pipewire-pulse may crash once its graph was stopped and went on (measured:
+  # a segmentation fault 1 run in 20 on a loaded machine): a fresh server then.
+  if [ -z "$pid" ]; then
+    stop_sound_server
+    restarts=$((restarts + 1))
+    start_sound_server "$dir/server.$restarts"
+    pid=$(server_pid "$process")
+    [ -n "$pid" ] || { echo "FAILED ($name): no $process among the sound server's processes"; exit 1; }
+  fi
   [ "$after" = 0 ] && kill -STOP "$pid"
   start=$(date +%s%N)
   env -u SDL_AUDIODRIVER "$@" "$plany" "$dir/one.wav" 2>"$dir/frozen.err" &
@@ -153,18 +163,19 @@ frozen() {
     kill -STOP "$pid"
   fi
   # A player that never ends is stopped after 10 s, so that the test itself ends.
-  for _ in $(seq 1000); do
-    kill -0 "$player" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$player" 2>/dev/null && { kill -KILL "$player"; killed=1; }
+  (sleep 10 && kill -KILL "$player" 2>/dev/null && touch "$dir/killed") &
+  guard=$!
   wait "$player" || status=$?
   elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  kill "$guard" 2>/dev/null || true
+  wait "$guard" 2>/dev/null || true
+  [ -e "$dir/killed" ] && killed=1
+  rm -f "$dir/killed"
   kill -CONT "$pid"
   if [ -n "$killed" ]; then
     echo "FAILED ($name): the player was still running after 10 s"
     failures=$((failures + 1))
-  elif [ "$elapsed_ms" -gt 2250 ]; then
+  elif [ "$elapsed_ms" -gt 2750 ]; then
     echo "FAILED ($name): the player took $elapsed_ms ms for a 1000 ms sound"
     failures=$((failures + 1))
   elif [ "$status" -eq 0 ] || [ "$(wc -l <"$dir/frozen.err")" -ne 1 ] || ! grep -q '^plany: ' "$dir/frozen.err"; then

@@ -27,7 +27,7 @@ constexpr uint64_t kMaxDataBytes = 24u << 20;
 // deadline and end cleanly; the hard one ends the process from a timer (tools/plany/deadline.cpp).
 constexpr double kSoftLateSeconds = 0.7;
 constexpr double kHardLateSeconds = 0.9;  // under the second, for the exit itself
-void start_clock();
+void start_clock();                       // at the start, and again once SDL is loaded
 void arm_deadlines(const char* name, double sound_seconds);
 double seconds_left();  // before the soft deadline, 0 once it has passed
 

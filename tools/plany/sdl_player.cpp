@@ -220,7 +220,10 @@ int play_with_sdl(const char* name, sound_file&& sound, bool no_pulse_server) {
     return fail(kNotWav, "not a playable WAV file", name, "the sound is longer than 20 s");
   }
   // The decoded length is the sound's own: the deadlines count from it (a compressed
-  // sound's header gives only an estimate).
+  // sound's header gives only an estimate), and from now: loading SDL and its ~50 libraries
+  // and decoding are this machine's own work, which took most of a second on a loaded one,
+  // not a wait for the sound server.
+  start_clock();
   arm_deadlines(name, seconds);
 
   // Without this SDL turns SIGTERM into a quit event that nobody reads, and the program that
