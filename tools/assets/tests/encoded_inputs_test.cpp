@@ -355,6 +355,14 @@ const claim_case claim_cases[] = {
      "damaged"},
 };
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, which no
+// limit of virtual memory allows: its build runs the cases without one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long memory_limit_kb = 0;
+#else
+constexpr long memory_limit_kb = 1 << 20;
+#endif
+
 TEST_F(EncodedInputs, ImagesThatClaimMoreThanTheyHoldAreRefused) {
   ASSERT_TRUE(have_encoders());
   for (const claim_case& c : claim_cases) {
@@ -364,7 +372,7 @@ TEST_F(EncodedInputs, ImagesThatClaimMoreThanTheyHoldAreRefused) {
     fs::remove_all(letters());
     fs::create_directories(work);
     ASSERT_EQ(run_shell("cd " + quoted(work) + " && " + c.make, scratch).status, 0);
-    run_result r = convert("picture " + quoted(work / c.input) + " cat", scratch, "", 1 << 20);
+    run_result r = convert("picture " + quoted(work / c.input) + " cat", scratch, "", memory_limit_kb);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
