@@ -1,4 +1,5 @@
-// The player's two deadlines, counted from its start. A sound server that stops answering
+// The player's two deadlines, counted from its start (SDL's player counts again once SDL is
+// loaded). A sound server that stops answering
 // (stopped with SIGSTOP, say, in the middle of a cue) must never hold the program that waits
 // for us: the players give up by themselves at the soft deadline, and whatever still holds
 // the player at the hard one (a library call that waits for the server) ends the process
@@ -41,6 +42,8 @@ void start_clock() {
 }
 
 void arm_deadlines(const char* name, double sound_seconds) {
+  itimerval timer{};
+  setitimer(ITIMER_REAL, &timer, nullptr);  // armed again below, once the message is made
   soft_seconds = sound_seconds + kSoftLateSeconds;
   const int n = std::snprintf(late_message, sizeof late_message,
                               "plany: %s: the sound server or the device stopped answering\n", name);
@@ -53,7 +56,6 @@ void arm_deadlines(const char* name, double sound_seconds) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGALRM, &action, nullptr);
   const double left = sound_seconds + kHardLateSeconds - since_start();
-  itimerval timer{};
   timer.it_value.tv_sec = left > 0 ? static_cast<time_t>(left) : 0;
   timer.it_value.tv_usec =
       left > 0 ? static_cast<suseconds_t>((left - static_cast<double>(timer.it_value.tv_sec)) * 1e6) : 1;
