@@ -309,7 +309,9 @@ stale=$(field cwd)
 kill -KILL "$bg_pid"
 wait "$bg_pid" 2>/dev/null || true
 program_pid=$(sed -n 2p "$stale/.run" | cut -d' ' -f1)
-[ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null || fail "the program did not go on after its launcher was killed"
+if [ -z "$program_pid" ] || ! kill -0 "$program_pid" 2>/dev/null; then
+  fail "the program did not go on after its launcher was killed"
+fi
 launch
 [ -d "$stale" ] || fail "the next start removed the run folder of a program that still runs"
 expect_cleaned
@@ -344,8 +346,9 @@ timeout -s KILL 60 env -i PATH="$PATH" HOME="$home" FAKE_REPORT="$report" "${run
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "a manifest with a 10 MB field: status $status: $(cat "$work/err")"
-[ "$(link_of a1.ico)" = "$big/a1.ico" ] && [ -z "$(link_of c1.ico)" ] ||
+if [ "$(link_of a1.ico)" != "$big/a1.ico" ] || [ -n "$(link_of c1.ico)" ]; then
   fail "a manifest with a 10 MB field: a1.ico is $(link_of a1.ico), c1.ico $(link_of c1.ico)"
+fi
 expect_cleaned
 rm -rf "$big"
 
