@@ -27,6 +27,7 @@ packages=(
   ffmpeg flac vorbis-tools opus-tools lame # the converter's test inputs, from real encoders
   libimage-exiftool-perl libjpeg-turbo-progs # (exiftool: EXIF orientation; cjpeg: 108 MP JPEG)
   time                                     # peak memory in bench/convert_memory.sh
+  strace                                   # the converter's test holds it mid-write to signal it there
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   dpkg-dev python3                         # checks of the package's changelog and copyright file
   lintian devscripts                       # the package test: lintian, hardening-check
