@@ -35,6 +35,7 @@ test_packages=(
   libimage-exiftool-perl libjpeg-turbo-progs # (exiftool: EXIF orientation; cjpeg: 108 MP JPEG)
   time                                     # peak memory in bench/convert_memory.sh
   shellcheck pyflakes3                     # the lint test over every shell and Python script
+  strace                                   # the converter's test holds it mid-write to signal it there
   desktop-file-utils appstream groff-base  # checks of the desktop entry, metainfo, man pages
   dpkg-dev python3                         # checks of the package's changelog and copyright file
   lintian devscripts                       # the package test: lintian, hardening-check

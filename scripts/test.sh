@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Lettrino and runs its whole test suite (unit, program and end-to-end tests).
+# Builds Lettrino and runs its whole test suite: unit, program and end-to-end tests (ctest),
+# then the robustness checks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # A build folder left by a checkout elsewhere cannot be configured for this one: its cache
@@ -16,6 +17,14 @@ fi
 cmake -S "$here" -B "$here/build" -DLETTRINO_TESTS=ON -DLETTRINO_BENCH=ON >/dev/null
 cmake --build "$here/build" -j"$(nproc)"
 cd "$here/build"
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+# Every part runs even when an earlier one failed, so one run reports all that is wrong; the
+# command fails at the end when any part did.
+status=0
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 || status=$?
+[ "$status" -eq 0 ] || echo "test: ctest failed (status $status); the robustness checks run all the same"
 # Sanitizers, fuzzing (bounded), memcheck and a soak, each in a build folder of its own.
-"$here/scripts/robustness.sh"
+robust=0
+"$here/scripts/robustness.sh" || robust=$?
+[ "$status" -eq 0 ] || echo "test: FAILED: ctest (status $status)"
+[ "$robust" -eq 0 ] || echo "test: FAILED: the robustness checks (status $robust)"
+[ "$status" -eq 0 ] && [ "$robust" -eq 0 ]

@@ -291,4 +291,66 @@ wait "$first_pid" || [ $? -eq 1 ] || fail "the first run's status"
 wait "$bg_pid" || [ $? -eq 1 ] || fail "the second run's status"
 report=$first expect_cleaned
 report=$second expect_cleaned
+# A relative TMPDIR is made absolute before the run folder is made in it, so the folder is
+# still found, and removed, once the launcher has moved into it.
+mkdir -p "$work/start/rel"
+chmod 777 "$work/start" "$work/start/rel"
+cd "$work/start"
+launch TMPDIR=rel
+cd - >/dev/null
+[ "$status" -eq 1 ] || fail "with TMPDIR=rel: status $status: $(cat "$work/err")"
+[[ $(field cwd) == "$work/start/rel/lettrino."* ]] || fail "with TMPDIR=rel the run folder was $(field cwd)"
+[ -z "$(ls -A "$work/start/rel")" ] || fail "with TMPDIR=rel the run folder is left: $(ls -A "$work/start/rel")"
+
+# A launcher killed outright leaves its run folder to the program, which goes on; the next
+# start leaves it while the program runs and removes it once the program has ended.
+rm -f "$work/go"
+launch_background
+stale=$(field cwd)
+kill -KILL "$bg_pid"
+wait "$bg_pid" 2>/dev/null || true
+program_pid=$(sed -n 2p "$stale/.run" | cut -d' ' -f1)
+if [ -z "$program_pid" ] || ! kill -0 "$program_pid" 2>/dev/null; then
+  fail "the program did not go on after its launcher was killed"
+fi
+launch
+[ -d "$stale" ] || fail "the next start removed the run folder of a program that still runs"
+expect_cleaned
+touch "$work/go"
+for _ in $(seq 200); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.02
+done
+launch
+[ ! -e "$stale" ] || fail "the next start left the run folder $stale of an ended launcher and program"
+expect_cleaned
+
+# A manifest with a 10 MB field: its line is passed over at once, the other lines are read.
+big=$sets/big
+cp -r "$sets/en-US" "$big"
+x10mb=$(head -c 10000000 /dev/zero | tr '\0' x)
+while IFS= read -r line; do
+  if [[ $line == letter$'\t'c$'\t'* ]]; then
+    IFS=$'\t' read -r -a f <<<"$line"
+    f[4]=$x10mb
+    (IFS=$'\t' && echo "${f[*]}")
+  else
+    printf '%s\n' "$line"
+  fi
+done <"$sets/en-US/manifest.tsv" >"$big/manifest.tsv"
+unset x10mb
+n=$((n + 1))
+report=$work/reports/$n
+set +e
+timeout -s KILL 60 env -i PATH="$PATH" HOME="$home" FAKE_REPORT="$report" "${runner[@]}" "$launcher" --letters big \
+  >"$work/out" 2>"$work/err" </dev/null
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "a manifest with a 10 MB field: status $status: $(cat "$work/err")"
+if [ "$(link_of a1.ico)" != "$big/a1.ico" ] || [ -n "$(link_of c1.ico)" ]; then
+  fail "a manifest with a 10 MB field: a1.ico is $(link_of a1.ico), c1.ico $(link_of c1.ico)"
+fi
+expect_cleaned
+rm -rf "$big"
+
 note "command line, set choice, run folder and run ends as expected ($n launches)"

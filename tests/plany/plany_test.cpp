@@ -158,6 +158,37 @@ void write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// A WAV header of any format claiming `data_size` bytes of sound, its data a sparse stretch
+// of zeros that costs nothing on disk; `before` > 0 puts a LIST chunk of that many (sparse)
+// bytes ahead of the format chunk.
+void write_sparse_wav(const std::string& name, uint16_t format, uint16_t channels, uint32_t rate,
+                      uint16_t bits, uint32_t data_size, uint32_t before = 0) {
+  std::vector<uint8_t> head = {'R', 'I', 'F', 'F'};
+  const uint64_t riff = 4 + (before ? 8 + uint64_t(before) : 0) + 24 + 8 + uint64_t(data_size);
+  put32(head, static_cast<uint32_t>(std::min<uint64_t>(riff, 0xFFFFFFFFu)));
+  head.insert(head.end(), {'W', 'A', 'V', 'E'});
+  if (before) {
+    head.insert(head.end(), {'L', 'I', 'S', 'T'});
+    put32(head, before);
+  }
+  std::vector<uint8_t> rest = {'f', 'm', 't', ' '};
+  put32(rest, 16);
+  put16(rest, format);
+  put16(rest, channels);
+  put32(rest, rate);
+  put32(rest, static_cast<uint32_t>(uint64_t(rate) * channels * bits / 8));
+  put16(rest, static_cast<unsigned>(channels * bits / 8));
+  put16(rest, bits);
+  rest.insert(rest.end(), {'d', 'a', 't', 'a'});
+  put32(rest, data_size);
+  std::ofstream out(name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(head.data()), head.size());
+  out.seekp(static_cast<std::streamoff>(head.size() + before));
+  out.write(reinterpret_cast<const char*>(rest.data()), rest.size());
+  out.close();
+  fs::resize_file(name, head.size() + before + rest.size() + data_size);
+}
+
 struct Format {
   int rate, bits, channels;
 };
@@ -244,8 +275,9 @@ TEST_F(PlanyTest, FailuresSayWhichInOneLineAndEndAtOnce) {
 }
 
 // A WAV whose header promises what no cue needs (a rate no hardware plays, data the file
-// does not hold, more than 20 s of sound) is refused at once, before its data is read;
-// a file's chunks after the sound are never read at all.
+// does not hold, more than 20 s of sound, impossible formats) is refused at once, before its
+// data is read; a file's chunks before and after the sound that the players do not need are
+// never read at all.
 TEST_F(PlanyTest, RefusesUnfitSoundsAndReadsNoMoreThanTheSound) {
   // The 444-byte file that would play for 400 s at 1 Hz.
   write_bytes(path("1hz.wav"), wav(1, 8, 1, pattern(8, 1, 400)));
@@ -262,13 +294,32 @@ TEST_F(PlanyTest, RefusesUnfitSoundsAndReadsNoMoreThanTheSound) {
   write_bytes(path("sparse.wav"), head);
   fs::resize_file(path("sparse.wav"), head.size() + huge);
 
+  // Formats no cue comes in, refused from the header alone: 65535 channels of 64-bit float
+  // at 192 kHz over 2 GiB of data (0.02 s by the header's numbers), MP3 inside a WAV, a frame
+  // size that does not match the format, and 3.4 s of 8-channel 32-bit sound at 192 kHz
+  // (100 MiB, more than any 20 s cue holds).
+  write_sparse_wav(path("channels.wav"), 3, 65535, 192000, 64, 0x7FFFFF00u);
+  write_sparse_wav(path("mp3.wav"), 0x55, 2, 44100, 16, 1000);
+  std::vector<uint8_t> frame = wav(22050, 16, 1, pattern(16, 1, 100));
+  frame[32] = 3;  // block align 3 for 16-bit mono
+  write_bytes(path("frame.wav"), frame);
+  write_sparse_wav(path("big.wav"), 1, 8, 192000, 32, 100u << 20);
+
   struct Case {
     const char* file;
     std::string reason;
   };
   const Case cases[] = {
-      {"1hz.wav", "sample rate"},    {"slow.wav", "sample rate"},      {"fast.wav", "sample rate"},
-      {"lying.wav", "past the end"}, {"long.wav", "longer than 20 s"}, {"sparse.wav", "longer than 20 s"},
+      {"1hz.wav", "sample rate"},
+      {"slow.wav", "sample rate"},
+      {"fast.wav", "sample rate"},
+      {"lying.wav", "past the end"},
+      {"long.wav", "longer than 20 s"},
+      {"sparse.wav", "more sound data than a cue"},
+      {"channels.wav", "more than 32 channels"},
+      {"mp3.wav", "an encoding or sample size the player does not decode"},
+      {"frame.wav", "frame size"},
+      {"big.wav", "more sound data than a cue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -293,6 +344,11 @@ TEST_F(PlanyTest, RefusesUnfitSoundsAndReadsNoMoreThanTheSound) {
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_LT(r.seconds, 2.0);
   EXPECT_LT(r.max_rss_kb, 64 * 1024) << "read the chunk after the sound";
+  // A 1 GiB chunk before the format chunk is passed over, not read: the 0.1 s sound plays.
+  write_sparse_wav(path("list.wav"), 1, 1, 22050, 16, 4410, 1u << 30);
+  Outcome list = run({path("list.wav")});
+  EXPECT_EQ(list.status, 0) << list.errors;
+  EXPECT_LT(list.max_rss_kb, 64 * 1024) << "read the chunk before the format";
   Outcome twenty = run({path("twenty.wav")}, "dummy", 1, 0.3);
   EXPECT_EQ(twenty.status, 128 + SIGTERM) << "refused at once: " << twenty.errors;
 }

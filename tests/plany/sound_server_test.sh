@@ -8,6 +8,9 @@
 #   - when no pulse server answers: the player falls back to SDL, whose own order finds
 #     PipeWire's socket (there, the sound must arrive; SDL's PipeWire driver may leave a gap
 #     on a loaded machine, so only that is checked).
+# And the player never outlasts its sound by more than a second, whatever the server does: a
+# server stopped (SIGSTOP) in the middle of a cue or before it, on the player's own way and on
+# SDL's PulseAudio driver.
 # Skipped (77) when the sound server's programs are missing (scripts/setup.sh installs them).
 # Usage: tests/plany/sound_server_test.sh PLANY
 set -euo pipefail
@@ -53,9 +56,9 @@ failures=0
 # check NAME WAV EXACT ENV...: plays WAV with the environment changes ENV (env's own words)
 # while the sink's monitor is recorded. EXACT=1: every frame in one run; 2: at least as many
 # loud frames as the sound has (resampled: the filter rings a little on either side); 0: some.
-# With LOADED set, also names the libraries the player had loaded while its sound played.
+# The dynamic loader logs every library the player loads (LD_DEBUG=files) into $dir/ld.PID.
 check() {
-  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span left right maps=""
+  local name=$1 wav=$2 exact=$3 rec=$dir/rec.raw player loud span left right
   shift 3
   parec -d bench_sink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 >"$rec" &
   recorder=$!
@@ -65,15 +68,9 @@ check() {
     sleep 0.01
   done
   [ -s "$rec" ] || { echo "FAILED: the recording did not start"; exit 1; }
-  env -u SDL_AUDIODRIVER "$@" "$plany" "$wav" &
+  rm -f "$dir"/ld.*
+  env -u SDL_AUDIODRIVER LD_DEBUG=files LD_DEBUG_OUTPUT="$dir/ld" "$@" "$plany" "$wav" &
   player=$!
-  # While the sound is at the sink, the player's libraries are the ones that play it.
-  for _ in $(seq 1000); do
-    [ "$(loud_frames "$rec" | cut -d' ' -f1)" -gt 0 ] && break
-    kill -0 "$player" 2>/dev/null || break
-    sleep 0.005
-  done
-  maps=$(cat "/proc/$player/maps" 2>/dev/null || true)
   local status=0
   wait "$player" || status=$?
   sleep 0.3  # the recording catches up with the sink
@@ -89,7 +86,7 @@ check() {
     echo "FAILED ($name): $loud of $frames frames reached the sink, over $span frames"
     failures=$((failures + 1))
   elif [ "$exact" = 2 ] && [ "$loud" -lt "$frames" ]; then
-    echo "FAILED ($name): $loud loud frames reached the sink, fewer than the sound's $frames"
+    echo "FAILED ($name): $loud loud frames reached the sink, fewer than the sound's $frames (over $span frames)"
     failures=$((failures + 1))
   elif [ "$loud" -eq 0 ]; then
     echo "FAILED ($name): no sound reached the sink"
@@ -100,24 +97,20 @@ check() {
   else
     echo "ok ($name): $loud of $frames frames reached the sink, over $span frames"
   fi
-  loaded=$maps
 }
 
-# The libraries a player had loaded while its sound played: "pulse", "sdl", both or neither
-# ("gone" when the player had ended before its sound was heard: a recording that lags that
-# far on a loaded machine leaves nothing to check).
+# The libraries the last player loaded: "pulse", "sdl", both or neither.
 libraries() {
-  [ -n "$loaded" ] || { echo gone; return; }
   local found=""
-  grep -q libpulse <<<"$loaded" && found+="pulse"
-  grep -q libSDL2 <<<"$loaded" && found+="sdl"
+  grep -qs 'file=libpulse\.so' "$dir"/ld.* && found+="pulse"
+  grep -qs 'file=libSDL2' "$dir"/ld.* && found+="sdl"
   echo "${found:-neither}"
 }
 
 check "libpulse, 16-bit" "$dir/s16.wav" 1
 case $(libraries) in
-  pulse | gone) ;;
-  *) echo "FAILED (libpulse, 16-bit): loaded $(libraries) while the sound played, not libpulse alone"
+  pulse) ;;
+  *) echo "FAILED (libpulse, 16-bit): loaded $(libraries), not libpulse alone"
      failures=$((failures + 1)) ;;
 esac
 check "libpulse, 8-bit" "$dir/u8.wav" 1
@@ -125,8 +118,77 @@ check "libpulse, mono at 22,050 Hz" "$dir/cue.wav" 2
 check "SDL's PulseAudio driver" "$dir/s16.wav" 1 SDL_AUDIODRIVER=pulseaudio
 check "no pulse server: SDL's own order" "$dir/s16.wav" 0 PULSE_SERVER="unix:$dir/no-server"
 case $(libraries) in
-  *sdl | gone) ;;
-  *) echo "FAILED (no pulse server): SDL was not loaded while the sound played"
+  *sdl) ;;
+  *) echo "FAILED (no pulse server): SDL was not loaded"
      failures=$((failures + 1)) ;;
 esac
+
+# The server's process of that name (pipewire-pulse, pipewire), among those started here.
+server_pid() {
+  local pid
+  # shellcheck disable=SC2154  # set by bench/sound_server.sh
+  for pid in "${sound_server_pids[@]}"; do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$1" ] && { echo "$pid"; return; }
+  done
+}
+
+# frozen NAME PROCESS AFTER ENV...: plays the 1 s sound and stops PROCESS (SIGSTOP) AFTER
+# seconds into it (0: before it starts); the player must have ended within its sound's length
+# and a second (its own clock, from its start), with a failure status and one line that says
+# so. The measure from here adds starting the process (loading its libraries, SDL's among
+# them) and reaping it, which on a loaded machine (twenty of these tests on two busy cores)
+# took up to 0.75 s: that much is allowed. A player that waits for the server took 2 s or more
+# longer than its sound, or for ever. The process goes on (SIGCONT) afterwards.
+sox -n -r 48000 -c 2 -b 16 -e signed-integer "$dir/one.wav" synth 1.0 square 200 vol 0.5
+restarts=0
+frozen() {
+  local name=$1 process=$2 after=$3 pid player guard status=0 start elapsed_ms killed=""
+  shift 3
+  pid=$(server_pid "$process")
+  # Debian 12's pipewire-pulse may crash once its graph was stopped and went on (measured:
+  # a segmentation fault 1 run in 20 on a loaded machine): a fresh server then.
+  if [ -z "$pid" ]; then
+    stop_sound_server
+    restarts=$((restarts + 1))
+    start_sound_server "$dir/server.$restarts"
+    pid=$(server_pid "$process")
+    [ -n "$pid" ] || { echo "FAILED ($name): no $process among the sound server's processes"; exit 1; }
+  fi
+  [ "$after" = 0 ] && kill -STOP "$pid"
+  start=$(date +%s%N)
+  env -u SDL_AUDIODRIVER "$@" "$plany" "$dir/one.wav" 2>"$dir/frozen.err" &
+  player=$!
+  if [ "$after" != 0 ]; then
+    sleep "$after"
+    kill -STOP "$pid"
+  fi
+  # A player that never ends is stopped after 10 s, so that the test itself ends.
+  (sleep 10 && kill -KILL "$player" 2>/dev/null && touch "$dir/killed") &
+  guard=$!
+  wait "$player" || status=$?
+  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  kill "$guard" 2>/dev/null || true
+  wait "$guard" 2>/dev/null || true
+  [ -e "$dir/killed" ] && killed=1
+  rm -f "$dir/killed"
+  kill -CONT "$pid"
+  if [ -n "$killed" ]; then
+    echo "FAILED ($name): the player was still running after 10 s"
+    failures=$((failures + 1))
+  elif [ "$elapsed_ms" -gt 2750 ]; then
+    echo "FAILED ($name): the player took $elapsed_ms ms for a 1000 ms sound"
+    failures=$((failures + 1))
+  elif [ "$status" -eq 0 ] || [ "$(wc -l <"$dir/frozen.err")" -ne 1 ] || ! grep -q '^plany: ' "$dir/frozen.err"; then
+    echo "FAILED ($name): status $status, and on stderr: $(cat "$dir/frozen.err")"
+    failures=$((failures + 1))
+  else
+    echo "ok ($name): ended after $elapsed_ms ms with status $status: $(cat "$dir/frozen.err")"
+  fi
+}
+
+frozen "pipewire-pulse stopped mid-cue" pipewire-pulse 0.3
+frozen "pipewire stopped mid-cue" pipewire 0.3
+frozen "pipewire-pulse stopped before the cue" pipewire-pulse 0
+frozen "SDL's PulseAudio driver, pipewire-pulse stopped before the cue" pipewire-pulse 0 SDL_AUDIODRIVER=pulseaudio
+frozen "SDL's PulseAudio driver, pipewire-pulse stopped mid-cue" pipewire-pulse 0.3 SDL_AUDIODRIVER=pulseaudio
 [ "$failures" -eq 0 ]

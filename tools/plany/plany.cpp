@@ -13,6 +13,7 @@
 #include "timing.h"
 
 int main(int argc, char** argv) {
+  start_clock();
   mark("main");
   if (argc != 2 || argv[1][0] == '\0')
     return fail(kUsage, "usage: plany FILE.wav (exactly one sound file)", nullptr, nullptr);
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   sound_file sound;
   if (int status = read_sound_file(name, &sound)) return status;
   mark("file read");
+  const wav_layout& wav = sound.wav;
+  arm_deadlines(name, seconds_of(wav.data_size, wav.channels, wav.bits, wav.rate));
   int status = kTryAnother;
   if (!std::getenv("SDL_AUDIODRIVER")) {
     status = play_on_sound_server(name, sound);

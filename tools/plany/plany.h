@@ -16,6 +16,20 @@ constexpr int kNoAudio = 5;  // no audio subsystem or no device
 constexpr uint32_t kMinRate = 8000;
 constexpr uint32_t kMaxRate = 192000;
 constexpr double kMaxSeconds = 20;
+// What a header may claim: the channels a sound server takes at most, and sound data that a
+// cue of 20 s holds at most (20 s of 192 kHz stereo 24-bit fits; 8-bit sound counts twice, as
+// it is widened to 16 bits). Together they keep the player's memory small whatever a file says.
+constexpr unsigned kMaxChannels = 32;
+constexpr uint64_t kMaxDataBytes = 24u << 20;
+
+// However the sound server or the device behaves, the player has ended at most a second
+// after its sound's length, counted from its start: the players stop waiting at the soft
+// deadline and end cleanly; the hard one ends the process from a timer (tools/plany/deadline.cpp).
+constexpr double kSoftLateSeconds = 0.7;
+constexpr double kHardLateSeconds = 0.9;  // under the second, for the exit itself
+void start_clock();                       // at the start, and again once SDL is loaded
+void arm_deadlines(const char* name, double sound_seconds);
+double seconds_left();  // before the soft deadline, 0 once it has passed
 
 // Prints "plany: NAME: WHAT: DETAIL" (name and detail when given) and returns status.
 int fail(int status, const char* what, const char* name, const char* detail);
@@ -25,11 +39,15 @@ struct wav_layout {
   uint16_t format = 0;  // 1 integer PCM, 3 float; an extensible header's sub-format
   uint16_t channels = 0, bits = 0, block = 0;
   uint32_t rate = 0;
-  uint64_t data_start = 0, data_end = 0;  // the sound data's place in the file
+  uint64_t data_start = 0, data_end = 0;  // the sound data's place in `bytes` (in the file while read)
   uint64_t data_size = 0;                 // bytes of sound data
+  uint64_t format_at = 0, fact_at = 0;    // the chunks SDL's loader needs: their place in the file
+  uint32_t format_size = 0, fact_size = 0;
 };
 
-// The file up to the end of its sound data, with its layout.
+// The file as the players need it: a WAV of the file's format chunk (and fact chunk, which
+// SDL's loader reads for compressed sound) and its sound data, with every other chunk left
+// out and unread; and its layout.
 struct sound_file {
   std::vector<uint8_t> bytes;
   wav_layout wav;

@@ -56,8 +56,11 @@ struct session {
   // frames without it). Not for a sound at the server's rate: the drain is answered a cycle
   // later whenever a tail crosses into the next cycle.
   std::vector<uint8_t> tail;
-  bool rate_known = false;  // the server's rate is known, and with it the tail
-  bool wrote = false;       // some of the sound is with the server: no other player may start
+  bool rate_known = false;          // the server's rate is known, and with it the tail
+  bool wrote = false;               // some of the sound is with the server: no other player may start
+  pa_defer_event* ahead = nullptr;  // the write ahead that follows the first write at once
+  pa_mainloop_api* ahead_api = nullptr;
+  bool draining = false;  // all is written and the drain asked for
   int status = kNoPulseServer;
 };
 
@@ -81,6 +84,7 @@ void on_drained(pa_stream*, int success, void* data) {
 
 // The drain is answered once the server has played the last sample.
 void drain(session* s) {
+  s->draining = true;
   pa_stream_set_write_callback(s->stream, nullptr, nullptr);
   if (pa_operation* o = pa_stream_drain(s->stream, on_drained, s))
     pa_operation_unref(o);
@@ -96,8 +100,9 @@ void drain(session* s) {
 // once its buffer is down to the 20 ms).
 void on_write(pa_stream* stream, size_t requested, void* data) {
   session* s = static_cast<session*>(data);
-  if (!s->wrote) mark("first write");
-  if (s->wrote) requested += pa_usec_to_bytes(kAheadUs, &s->sample_spec);
+  const bool first = !s->wrote;
+  if (first) mark("first write");
+  if (!first) requested += pa_usec_to_bytes(kAheadUs, &s->sample_spec);
   // The tail waits for the server's rate (on_server_info goes on).
   const size_t end = s->length + (s->rate_known ? s->tail.size() : 0);
   while (requested && s->at < end) {
@@ -110,7 +115,18 @@ void on_write(pa_stream* stream, size_t requested, void* data) {
     s->at += n;
     requested -= n;
   }
-  if (s->rate_known && s->at >= end) drain(s);
+  if (s->rate_known && s->at >= end) return drain(s);
+  // The write ahead follows in the next pass of the loop, once the first write is on its way,
+  // without waiting for the server to ask again: on a loaded machine a player woken late for
+  // that second request left a gap of a cycle or two after the first 10 ms.
+  if (first && s->wrote && s->ahead) s->ahead_api->defer_enable(s->ahead, 1);
+}
+
+void on_ahead(pa_mainloop_api* api, pa_defer_event* event, void* data) {
+  session* s = static_cast<session*>(data);
+  api->defer_enable(event, 0);
+  if (!s->draining && s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY)
+    on_write(s->stream, 0, s);
 }
 
 void on_stream_state(pa_stream* stream, void* data) {
@@ -184,12 +200,13 @@ void on_context_state(pa_context* context, void* data) {
   }
 }
 
-// A server that stops answering would hold us for ever: after the sound's length and two
-// seconds more the player gives up.
+// A server that stops answering (stopped in the middle of a cue, say) would hold us for
+// ever: at the soft deadline the player gives up, with no other player tried, as there is no
+// time left for one.
 void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
   session* s = static_cast<session*>(data);
-  if (!s->wrote) return finish(s, s->connected ? kTryAnother : kNoPulseServer);
-  finish(s, fail(kNoAudio, "the sound server stopped playing", s->name, nullptr));
+  finish(s, fail(kNoAudio, s->wrote ? "the sound server stopped playing" : "the sound server did not answer",
+                 s->name, nullptr));
 }
 
 }  // namespace
@@ -226,14 +243,16 @@ int play_on_sound_server(const char* name, const sound_file& sound) {
   s.loop = pa_mainloop_new();
   if (!s.loop) return kTryAnother;
   pa_mainloop_api* api = pa_mainloop_get_api(s.loop);
+  s.ahead_api = api;
+  s.ahead = api->defer_new(api, on_ahead, &s);
+  if (s.ahead) api->defer_enable(s.ahead, 0);
   s.context = pa_context_new(api, "plany");
   if (s.context) {
     pa_context_set_state_callback(s.context, on_context_state, &s);
     mark("connecting");
     if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
       struct timeval deadline;
-      const double seconds = static_cast<double>(pa_bytes_to_usec(s.length, &s.sample_spec)) / 1e6 + 2;
-      pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds * 1e6));
+      pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(seconds_left() * 1e6));
       api->time_new(api, &deadline, on_deadline, &s);
       pa_mainloop_run(s.loop, nullptr);
     }

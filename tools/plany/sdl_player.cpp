@@ -219,6 +219,12 @@ int play_with_sdl(const char* name, sound_file&& sound, bool no_pulse_server) {
     sdl.FreeWAV(pcm);
     return fail(kNotWav, "not a playable WAV file", name, "the sound is longer than 20 s");
   }
+  // The decoded length is the sound's own: the deadlines count from it (a compressed
+  // sound's header gives only an estimate), and from now: loading SDL and its ~50 libraries
+  // and decoding are this machine's own work, which took most of a second on a loaded one,
+  // not a wait for the sound server.
+  start_clock();
+  arm_deadlines(name, seconds);
 
   // Without this SDL turns SIGTERM into a quit event that nobody reads, and the program that
   // started us could not stop us.
@@ -271,9 +277,9 @@ int play_with_sdl(const char* name, sound_file&& sound, bool no_pulse_server) {
   }
   sdl.PauseAudioDevice(device, 0);
   // Blocks until the last buffer is with the device. A device that stops asking for sound
-  // (its server gone) would hold us for ever: after the sound's length and two seconds more
-  // the player gives up.
-  const Uint32 limit_ms = static_cast<Uint32>(seconds * 1000) + 2000;
+  // (its server gone or stopped) would hold us for ever: at the soft deadline the player
+  // gives up.
+  const Uint32 limit_ms = static_cast<Uint32>(seconds_left() * 1000);
   const bool played = sdl.SemWaitTimeout(p.done, limit_ms) == 0;
   // SDL's file and silent drivers may have run ahead of the clock: the sound's length is
   // waited out from their first request.

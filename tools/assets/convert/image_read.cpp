@@ -1,6 +1,8 @@
 #include <unistd.h>
 #include <vips/vips.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -90,6 +92,49 @@ bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
   return out.pixels.size() == size_t(out.width) * size_t(out.height) * 4;
 }
 
+// Why the loader failed, from its error text.
+std::string load_failure() {
+  std::string reason = loader_error();
+  // ImageMagick, the loader of last resort, claims files it then finds no decoder for.
+  return reason.find("no decode delegate") != std::string::npos ? not_an_image
+                                                                : "damaged image (" + reason + ")";
+}
+
+// The most pixels an image's header may claim, checked before anything is decoded, so that a
+// small file that claims a huge image (a 110-byte GIF of 65000 x 65000) is refused at once.
+// JPEG, PNG, TIFF and WebP are read a few rows at a time (JPEG also made smaller while it is
+// decoded), so a 108-megapixel phone photo fits; the other loaders (GIF, HEIC, ImageMagick's
+// BMP and the rest) decode the whole image into memory, 4 bytes or more a pixel.
+constexpr double streamed_pixels = 120e6;
+constexpr double whole_pixels = 40e6;
+
+bool streamed_loader(const char* loader) {
+  for (const char* name : {"Jpeg", "Png", "Tiff", "Webp"})
+    if (std::strstr(loader, name)) return true;
+  return false;
+}
+
+// False with a reason when the header cannot be read or claims more pixels than allowed.
+bool size_allowed(const std::string& name, const char* loader, std::string& error) {
+  held<VipsImage> header(vips_image_new_from_file(name.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                  VIPS_FAIL_ON_ERROR, nullptr));
+  if (!header) {
+    error = load_failure();
+    return false;
+  }
+  const double width = vips_image_get_width(header.get()), height = vips_image_get_height(header.get());
+  const double limit = streamed_loader(loader) ? streamed_pixels : whole_pixels;
+  if (width * height <= limit) return true;
+  char text[200];
+  std::snprintf(
+      text, sizeof text,
+      "the image claims %.0f x %.0f pixels, more than the %.0f million this converter reads in this "
+      "format; make it smaller first",
+      width, height, limit / 1e6);
+  error = text;
+  return false;
+}
+
 bool load(const std::string& name, int box, rgba_image& image, std::string& error) {
   const char* loader = vips_foreign_find_load(name.c_str());
   if (!loader) {
@@ -98,14 +143,16 @@ bool load(const std::string& name, int box, rgba_image& image, std::string& erro
     return false;
   }
   bool drawing = std::strstr(loader, "Svg") || std::strstr(loader, "Pdf");
+  // A drawing is drawn at the box's size, whatever size it claims.
+  if (!drawing && !size_allowed(name, loader, error)) return false;
   VipsImage* loaded = nullptr;
+  // libjpeg reports data that ends before the image does ("premature end of data segment")
+  // only as a warning, and fills the rest with grey; its other warnings are about damaged
+  // data too. So a JPEG fails on any warning, every other format on errors and truncation.
+  const VipsFailOn fail_on = std::strstr(loader, "Jpeg") ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR;
   if (vips_thumbnail(name.c_str(), &loaded, box, "height", box, "size",
-                     drawing ? VIPS_SIZE_BOTH : VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_ERROR,
-                     nullptr) != 0) {
-    std::string reason = loader_error();
-    // ImageMagick, the loader of last resort, claims files it then finds no decoder for.
-    error = reason.find("no decode delegate") != std::string::npos ? not_an_image
-                                                                   : "damaged image (" + reason + ")";
+                     drawing ? VIPS_SIZE_BOTH : VIPS_SIZE_DOWN, "fail_on", fail_on, nullptr) != 0) {
+    error = load_failure();
     return false;
   }
   return to_rgba(held<VipsImage>(loaded), image, error);

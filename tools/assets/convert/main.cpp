@@ -131,6 +131,7 @@ int finish(const std::string& out, const std::vector<uint8_t>& bytes, const opti
   std::string error, folder = out.substr(0, out.rfind('/'));
   if (out.find('/') != std::string::npos && !folder.empty() && !make_folders(folder, error))
     return fail(folder, error);
+  clear_leftovers(out.find('/') == std::string::npos ? "." : folder, {out.substr(out.rfind('/') + 1)});
   if (!write_output(out, bytes, opt.force, error)) return fail(out, error);
   std::printf("wrote %s\n", out.c_str());
   return 0;
@@ -191,7 +192,10 @@ int record_sound(const std::string& name, const options& opt) {
   recording sound;
   std::vector<int16_t> samples;
   std::string error;
-  if (!record_voice(sound, error)) return fail("microphone", error);
+  if (!record_voice(sound, error)) {
+    std::fprintf(stderr, "lettrino-convert: %s\n", error.c_str());
+    return status_failed;
+  }
   if (!prepare_voice(sound, samples, error)) return fail("recording", error);
   return finish(out, wav_file(samples, voice_rate), opt);
 }
@@ -217,9 +221,70 @@ int run(const std::vector<std::string>& words, const options& opt) {
     letter_set set;
     std::string folder;
     if (!load_set(opt, set) || !letters_folder(opt, folder)) return status_failed;
+    clear_leftovers(folder, all_files(set));
     return command == "list" ? list_letters(set, folder) : restore_letters(set, folder, words[1]);
   }
   return usage_error("unknown command " + command);
+}
+
+// The word getopt refused, named as the user typed it, and for what may be a file name the
+// way to give one whose name starts with a dash. An unknown long option is the word before optind; an
+// unknown short option (in "-dash.png", the "d") may be a word that getopt has not yet moved in front of the
+// command, so it is looked for.
+std::string unknown_option(int argc, char** argv, int index, int letter) {
+  std::string word = index > 0 ? argv[index - 1] : "";
+  if (letter) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+      if (argv[i][0] == '-' && argv[i][1] != '-' && std::strchr(argv[i] + 1, letter)) {
+        word = argv[i];
+        break;
+      }
+    }
+  }
+  // A longer single-dash word may be a file's name without an ending.
+  if (word.size() > 2 && word[1] != '-')
+    return "unknown option " + word + " (a file of that name goes after --)";
+  return "unknown option " + word;
+}
+
+// The command line with every file name after a "--". A word that starts with a dash is an
+// option, as for any tool, unless it holds a dot or a slash: a parent who writes
+// `lettrino-convert picture -dash.png cat` means the file -dash.png (getopt would take it for
+// -d -a -s -h ..., or "-flat.png" for --force --letters at.png). The value of --to, --letters,
+// -t and -l is the word after them when it is not joined to them; `no_value` names one of
+// them that ends the line without its value.
+std::vector<char*> file_names_last(int argc, char** argv, std::string& no_value) {
+  std::vector<char*> options{argv[0]}, names;
+  static char end_of_options[] = "--";
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") {
+      names.insert(names.end(), argv + i + 1, argv + argc);
+      break;
+    }
+    const bool long_option = word.rfind("--", 0) == 0;
+    if (word.size() < 2 || word[0] != '-' ||
+        (!long_option && word.find_first_of("./") != std::string::npos)) {
+      names.push_back(argv[i]);
+      continue;
+    }
+    options.push_back(argv[i]);
+    bool takes_next = false;
+    if (long_option) {
+      const std::string name = word.substr(2);
+      takes_next = name.find('=') == std::string::npos && !name.empty() &&
+                   (std::string("to").rfind(name, 0) == 0 || std::string("letters").rfind(name, 0) == 0);
+    } else {
+      const size_t value = word.find_first_of("tl", 1);
+      takes_next = value == word.size() - 1;
+    }
+    if (takes_next && i + 1 == argc) no_value = word;
+    if (takes_next && i + 1 < argc) options.push_back(argv[++i]);
+  }
+  options.push_back(end_of_options);
+  options.insert(options.end(), names.begin(), names.end());
+  options.push_back(nullptr);
+  return options;
 }
 
 }  // namespace
@@ -230,6 +295,11 @@ int main(int argc, char** argv) {
       {"force", no_argument, nullptr, 'f'},    {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},  {nullptr, 0, nullptr, 0},
   };
+  std::string no_value;
+  std::vector<char*> arguments = file_names_last(argc, argv, no_value);
+  if (!no_value.empty()) return usage_error("option " + no_value + " needs a value");
+  argc = static_cast<int>(arguments.size()) - 1;
+  argv = arguments.data();
   options opt;
   opterr = 0;  // our own message, in our own words
   for (int c; (c = getopt_long(argc, argv, ":t:l:fhV", long_options, nullptr)) != -1;) {
@@ -252,7 +322,7 @@ int main(int argc, char** argv) {
       case ':':
         return usage_error(std::string("option ") + argv[optind - 1] + " needs a value");
       default:
-        return usage_error(std::string("unknown option ") + argv[optind - 1]);
+        return usage_error(unknown_option(argc, argv, optind, optopt));
     }
   }
   std::vector<std::string> words(argv + optind, argv + argc);

@@ -1,6 +1,7 @@
 #include "record.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +35,33 @@ void draw_bar(double level, double elapsed) {
   std::fprintf(stderr, "\r[%s] %4.1f s ", bar, elapsed);
 }
 
+// The sound libraries SDL probes print their own diagnostics on stderr (ALSA a screenful on a
+// machine without a sound card); they are held back while the microphone is looked for, so
+// that the converter's one line is all a parent reads.
+class quiet_stderr {
+ public:
+  quiet_stderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~quiet_stderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  quiet_stderr(const quiet_stderr&) = delete;
+  quiet_stderr& operator=(const quiet_stderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 struct audio_session {
-  audio_session() { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+  audio_session() {
+    quiet_stderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   ~audio_session() {
     if (device) SDL_CloseAudioDevice(device);
     if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -49,7 +75,7 @@ struct audio_session {
 bool record_voice(recording& sound, std::string& error) {
   audio_session audio;
   if (!audio.started) {
-    error = std::string("no sound system: ") + SDL_GetError();
+    error = "no microphone found (no sound system answered)";
     return false;
   }
   SDL_AudioSpec want{};
@@ -59,9 +85,12 @@ bool record_voice(recording& sound, std::string& error) {
   want.samples = 1024;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts whatever the microphone gives to this format.
-  audio.device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+  {
+    quiet_stderr quiet;
+    audio.device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+  }
   if (!audio.device) {
-    error = std::string("no microphone could be opened: ") + SDL_GetError();
+    error = "no microphone found (is one plugged in and switched on?)";
     return false;
   }
   bool terminal = isatty(STDERR_FILENO);

@@ -30,13 +30,45 @@ bool looks_like_mp4(const std::string& path) {
   return mp4;
 }
 
+// An Ogg stream's last page carries the end-of-stream flag, and a whole file ends with the
+// end of that page. libsndfile reads an Ogg Vorbis or Opus file cut short without a
+// complaint, its length taken from the last page there is, so the end is looked at here.
+bool ogg_ends_whole(int fd) {
+  constexpr size_t longest_page = 27 + 255 + 255 * 255;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  const size_t size = size_t(status.st_size), from = size > longest_page ? size - longest_page : 0;
+  std::vector<unsigned char> tail(size - from);
+  if (pread(fd, tail.data(), tail.size(), off_t(from)) != ssize_t(tail.size())) return false;
+  // The page that ends exactly at the end of the file: its header, segment table and body.
+  for (size_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
+    if (std::memcmp(&tail[at], "OggS", 4) != 0 || tail[at + 4] != 0) continue;
+    const size_t segments = tail[at + 26];
+    if (at + 27 + segments > tail.size()) continue;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += tail[at + 27 + i];
+    if (at + 27 + segments + body == tail.size()) return (tail[at + 5] & 0x04) != 0;
+  }
+  return false;
+}
+
 // Opens `path` after checking that it is a regular file, so that a FIFO cannot block.
 sound_handle open_sound(const std::string& path, SF_INFO& info, std::string& error) {
   sound_handle none(nullptr, sf_close);
   int fd = open_regular_file(path, error);
   if (fd < 0) return none;
   info = SF_INFO{};
+  // libsndfile closes the descriptor with the file; a second one is for the Ogg check.
+  int check = dup(fd);
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  const bool ogg = file && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+  const bool cut_ogg = ogg && (check < 0 || !ogg_ends_whole(check));
+  if (check >= 0) close(check);
+  if (cut_ogg) {
+    sf_close(file);
+    error = "the sound file ends before its data does (a damaged or unfinished file)";
+    return none;
+  }
   if (!file) {
     error = looks_like_mp4(path)
                 ? "an M4A/AAC recording, which this converter cannot read; turn it into a WAV first, "

@@ -159,7 +159,9 @@ bool finish_voice(const std::vector<float>& samples, size_t offset, int rate, co
       error = std::string("resampling failed: ") + src_strerror(failed);
       return false;
     }
-    resampled.resize(size_t(data.output_frames_gen));
+    // At most the longest sound's frames, whatever the resampler's rounding gives.
+    const size_t longest = size_t(longest_voice_seconds * voice_rate);
+    resampled.resize(std::min(size_t(data.output_frames_gen), longest));
     voice = std::move(resampled);
   }
 

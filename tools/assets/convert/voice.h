@@ -11,7 +11,8 @@ constexpr double voice_margin = 0.050;   // seconds of quiet kept before and aft
 constexpr double voice_loudness = -18;   // LUFS, integrated, the shipped voices' level
 constexpr double voice_true_peak = -1;   // dBTP: the loudest a sound may peak between samples
 constexpr double frame_seconds = 0.010;  // the stretch whose level decides voice or quiet
-// The program stops a sound cue after 20 s, so a longer sound would never be heard to its end.
+// The longest sound every tool takes: the player refuses a longer one, and the program's cue
+// limit lies a second above it, so a sound of exactly 20.0 s is heard to its end.
 constexpr double longest_voice_seconds = 20;
 
 struct recording {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -426,6 +427,70 @@ TEST_F(Convert, ListShowsWhichFilesAreYoursAndRestoreRemovesThem) {
   EXPECT_EQ(r.out, "you have no file of your own for c; nothing to restore\n");
 }
 
+// The temporary files in the letters folder that a converter is stopped with: a signal that
+// can be caught removes its own; those of a converter killed outright (SIGKILL) are removed
+// by the next list, restore or conversion, unless another converter still writes them.
+TEST_F(Convert, StoppedConvertersLeaveNoTemporaryFiles) {
+  ASSERT_TRUE(have_tool("strace", "strace"));
+  ASSERT_TRUE(have_tool("flock", "util-linux"));
+  // The converter as a script that leaves its process number first; the signals a
+  // background job ignores (SIGINT, SIGQUIT) get their default back.
+  std::ofstream(scratch / "convert.sh")
+      << "echo $$ > " << quoted(scratch / "pid")
+      << "\nexec env --default-signal XDG_DATA_HOME=" << quoted(scratch / "xdg")
+      << " LETTRINO_DATA_DIR=" << quoted(SETS_ROOT) << " " << CONVERT_EXE << " picture "
+      << fixture("flat.png") << " cat\n";
+  auto leftovers = [this] {
+    std::vector<std::string> names;
+    if (fs::exists(letters()))
+      for (const auto& entry : fs::directory_iterator(letters())) names.push_back(entry.path().filename());
+    return names;
+  };
+  for (const char* signal_name : {"INT", "TERM", "HUP", "QUIT"}) {
+    SCOPED_TRACE(signal_name);
+    fs::remove_all(letters());
+    // strace holds the converter 2 s in its flush to disk, with the temporary file written;
+    // the converter is signalled there.
+    run_result r =
+        run_shell("strace -f -qq -o /dev/null -e inject=fsync:delay_enter=2000000 sh " +
+                      quoted(scratch / "convert.sh") + " & tracer=$!; for i in $(seq 500); do ls " +
+                      quoted(letters()) + "/cat.bmp.* >/dev/null 2>&1 && break; sleep 0.01; done; kill -" +
+                      signal_name + " $(cat " + quoted(scratch / "pid") + "); wait $tracer",
+                  scratch);
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << r.err;
+  }
+
+  // What a converter killed outright leaves, beside one being written (locked) and one made
+  // just now: only the old, unlocked ones of the set's file names go.
+  fs::remove_all(letters());
+  fs::create_directories(letters());
+  for (const char* name :
+       {"cat.bmp.Ab12Cd", "c1.ico.x9Y8z7", "cat.wav.LOCKED", "apple.bmp.NewOne", "notes.txt.Ab12Cd"})
+    std::ofstream(letters() / name) << "half";
+  ASSERT_EQ(
+      run_shell(
+          "cd " + quoted(letters()) +
+              " && touch -d '1 hour ago' cat.bmp.Ab12Cd c1.ico.x9Y8z7 cat.wav.LOCKED notes.txt.Ab12Cd && "
+              "touch apple.bmp.NewOne && (flock cat.wav.LOCKED sleep 15 >/dev/null 2>&1 &) && "
+              "for i in $(seq 100); do flock -n cat.wav.LOCKED true || break; sleep 0.01; done",
+          scratch)
+          .status,
+      0);
+  run_result r = convert("list", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> left = leftovers();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"apple.bmp.NewOne", "cat.wav.LOCKED", "notes.txt.Ab12Cd"}));
+  // A conversion clears what was left for its own file.
+  std::ofstream(letters() / "duck.bmp.Qq11Rr") << "half";
+  run_shell("touch -d '1 hour ago' " + quoted(letters() / "duck.bmp.Qq11Rr"), scratch);
+  r = convert("picture " + fixture("flat.png") + " duck", scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(letters() / "duck.bmp.Qq11Rr"));
+  EXPECT_TRUE(fs::exists(letters() / "duck.bmp"));
+}
+
 TEST_F(Convert, OutputsAreReplacedWholeOnlyWhenForcedAndOnlyIfRegular) {
   fs::path out = scratch / "mine.bmp";
   std::ofstream(out) << "a parent's own file";
@@ -510,6 +575,15 @@ TEST_F(Convert, RecordTakesTheVoiceFromTheMicrophoneAndStopsWhenItEnds) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("silent"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(letters() / "cat.wav"));
+
+  // No microphone: ALSA, told of a device that is not there, prints its own line as SDL
+  // probes it; the parent reads one line of ours, and nothing else.
+  std::ofstream(scratch / "alsa.conf") << "pcm.!default { type plug slave.pcm \"nosuchpcm\" }\n";
+  r = convert("record cat", scratch,
+              "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + quoted(scratch / "alsa.conf"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("lettrino-convert: no microphone found", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
 TEST_F(Convert, CommandLineWorksAsInOtherTools) {
@@ -527,6 +601,19 @@ TEST_F(Convert, CommandLineWorksAsInOtherTools) {
                 .status,
             0);
   EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
+  // A dash word with a dot or a slash in it is a file name, no -- needed (getopt took
+  // -flat.png for --force --letters at.png).
+  fs::remove_all(scratch / "out");
+  EXPECT_EQ(run_shell("cd " + quoted(scratch) + " && env LETTRINO_DATA_DIR=" + quoted(SETS_ROOT) + " " +
+                          quoted(CONVERT_EXE) + " picture -flat.png cat --to out",
+                      scratch)
+                .status,
+            0);
+  EXPECT_TRUE(fs::is_regular_file(scratch / "out" / "cat.bmp"));
+  // An unknown option is named as typed, also where it follows the command.
+  r = convert("picture x.png cat -q", scratch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("lettrino-convert: unknown option -q\n", 0), 0u) << r.err;
   for (const char* wrong : {"--bogus list", "picture x.png", "drawing x.png cat", "", "list extra", "--to"}) {
     SCOPED_TRACE(wrong);
     r = convert(wrong, scratch);

@@ -41,9 +41,10 @@ run_result run_shell(const std::string& command, const fs::path& scratch) {
   return r;
 }
 
-run_result convert(const std::string& args, const fs::path& scratch, const std::string& env) {
+run_result convert(const std::string& args, const fs::path& scratch, const std::string& env, long memory_kb) {
   // The second env applies the caller's settings, which may unset the first one's.
-  std::string command = "env XDG_DATA_HOME=" + quoted(scratch / "xdg") +
+  std::string command = (memory_kb ? "ulimit -v " + std::to_string(memory_kb) + " && " : std::string()) +
+                        "env XDG_DATA_HOME=" + quoted(scratch / "xdg") +
                         " LETTRINO_DATA_DIR=" + quoted(SETS_ROOT) + " env " + env + " " +
                         quoted(CONVERT_EXE) + " " + args;
   return run_shell(command, scratch);

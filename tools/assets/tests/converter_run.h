@@ -19,8 +19,10 @@ run_result run_shell(const std::string& command, const fs::path& scratch);
 std::string quoted(const fs::path& path);
 
 // Runs the converter with `args` (already quoted) and `env` (NAME=value words, quoted) in
-// front, with its letters folder inside `scratch`.
-run_result convert(const std::string& args, const fs::path& scratch, const std::string& env = "");
+// front, with its letters folder inside `scratch`; with `memory_kb`, under that limit of
+// virtual memory (ulimit -v).
+run_result convert(const std::string& args, const fs::path& scratch, const std::string& env = "",
+                   long memory_kb = 0);
 
 // True when `tool` is on PATH; otherwise a test failure naming the package to install.
 bool have_tool(const char* tool, const char* package);

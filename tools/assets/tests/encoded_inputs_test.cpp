@@ -54,6 +54,15 @@ const sound_case sound_cases[] = {
     {"damaged FLAC",
      WORD("-r 48000 -b 24 -c 2") " && flac -s word.wav -o word.flac && head -c 15000 word.flac > cut.flac",
      "cut.flac", 1, "damaged sound file", 0, 0},
+    // The first half of a 3.6 s file: libsndfile itself reads it as a shorter sound.
+    {"Ogg Vorbis cut in half",
+     "sox -n -r 44100 -b 16 -c 2 long.wav synth 3 sine 440 vol 0.25 pad 0.3 0.3 && oggenc -Q long.wav -o "
+     "long.ogg && head -c $(($(stat -c %s long.ogg) / 2)) long.ogg > cut.ogg",
+     "cut.ogg", 1, "ends before its data", 0, 0},
+    {"Opus cut in half",
+     "sox -n -r 48000 -b 16 -c 1 long.wav synth 3 sine 440 vol 0.25 pad 0.3 0.3 && opusenc --quiet long.wav "
+     "long.opus && head -c $(($(stat -c %s long.opus) / 2)) long.opus > cut.opus",
+     "cut.opus", 1, "ends before its data", 0, 0},
     {"M4A", WORD("-r 44100 -b 16 -c 1") " && ffmpeg -loglevel error -i word.wav -c:a aac word.m4a",
      "word.m4a", 1, "ffmpeg -i", 0, 0},
     {"a picture given as a sound", "cp " ASSETS_FIXTURES "/flat.png flat.png", "flat.png", 1,
@@ -306,6 +315,70 @@ const image_case image_cases[] = {
     {"folder", "mkdir folder.png", "folder.png", 1, "not a regular file", {}, false, false},
     {"FIFO", "mkfifo pipe.png", "pipe.png", 1, "not a regular file", {}, false, false},
 };
+
+// Files whose header claims far more than they hold, and files cut short, in every format the
+// converter reads: refused with one line, no output and little memory (the converter runs
+// under a limit of 1 GB of virtual memory; a 65000 x 65000 GIF once took 16.8 GB).
+struct claim_case {
+  const char* name;
+  const char* make;
+  const char* input;
+  const char* says;
+};
+
+// A JPEG of 64 x 64 pixels of noise whose frame header says SIZE x SIZE (hex, four digits).
+#define CLAIMING_JPEG(size, out)                                                                           \
+  "convert -size 64x64 xc: +noise Random small.jpg && python3 -c \"import sys; d = bytearray(open("        \
+  "'small.jpg', 'rb').read()); i = d.index(bytes([255, 192])); d[i + 5:i + 9] = bytes.fromhex('" size size \
+  "'); open('" out "', 'wb').write(d)\""
+// Cut to half its length.
+#define HALF(file) " && head -c $(($(stat -c %s " file ") / 2)) " file " > cut-" file
+
+const claim_case claim_cases[] = {
+    // 35 bytes: a GIF screen and frame of 65000 x 65000 with two bytes of image data.
+    {"GIF claiming 65000 x 65000",
+     "printf 'GIF89a\\350\\375\\350\\375\\200\\0\\0\\0\\0\\0\\377\\377\\377,\\0\\0\\0\\0"
+     "\\350\\375\\350\\375\\0\\2\\2\\114\\1\\0;' > bomb.gif",
+     "bomb.gif", "claims 65000 x 65000 pixels"},
+    {"JPEG claiming 65000 x 65000 over 64 x 64", CLAIMING_JPEG("fde8", "bomb.jpg"), "bomb.jpg",
+     "claims 65000 x 65000 pixels"},
+    {"JPEG whose data ends before its 4000 x 4000 image", CLAIMING_JPEG("0fa0", "short.jpg"), "short.jpg",
+     "damaged or truncated image"},
+    {"truncated GIF", "convert -size 600x400 xc: +noise Random n.gif" HALF("n.gif"), "cut-n.gif", "damaged"},
+    {"truncated WebP", "convert -size 600x400 xc: +noise Random n.webp" HALF("n.webp"), "cut-n.webp",
+     "damaged"},
+    {"truncated TIFF", "convert -size 600x400 xc: +noise Random n.tiff" HALF("n.tiff"), "cut-n.tiff",
+     "damaged"},
+    {"truncated HEIC", "convert -size 600x400 xc: +noise Random n.heic" HALF("n.heic"), "cut-n.heic",
+     "damaged"},
+    {"truncated BMP", "convert -size 600x400 xc: +noise Random BMP3:n.bmp" HALF("n.bmp"), "cut-n.bmp",
+     "damaged"},
+};
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory, which no
+// limit of virtual memory allows: its build runs the cases without one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long memory_limit_kb = 0;
+#else
+constexpr long memory_limit_kb = 1 << 20;
+#endif
+
+TEST_F(EncodedInputs, ImagesThatClaimMoreThanTheyHoldAreRefused) {
+  ASSERT_TRUE(have_encoders());
+  for (const claim_case& c : claim_cases) {
+    SCOPED_TRACE(c.name);
+    fs::path work = scratch / "work";
+    fs::remove_all(work);
+    fs::remove_all(letters());
+    fs::create_directories(work);
+    ASSERT_EQ(run_shell("cd " + quoted(work) + " && " + c.make, scratch).status, 0);
+    run_result r = convert("picture " + quoted(work / c.input) + " cat", scratch, "", memory_limit_kb);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_FALSE(fs::exists(letters() / "cat.bmp"));
+  }
+}
 
 TEST_F(EncodedInputs, ImagesOfEveryKindComeOutUprightAndFittedOrAreRefusedSayingWhy) {
   ASSERT_TRUE(have_encoders());
