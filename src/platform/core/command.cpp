@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/auxv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -210,7 +211,7 @@ void report_failure(const char* format, const char* what, const char* detail) {
 }
 
 void report_status(const std::string& line, int raw) {
-  char detail[96];
+  char detail[192];
   if (WIFEXITED(raw)) {
     std::snprintf(detail, sizeof detail, "ended with status %d%s", WEXITSTATUS(raw),
                   WEXITSTATUS(raw) == 127 ? " (a program it needs was not found)" : "");
@@ -220,6 +221,12 @@ void report_status(const std::string& line, int raw) {
   } else {
     return;
   }
+  // A tight limit on open files, which the player inherits, is a likely reason.
+  struct rlimit files;
+  size_t used = std::strlen(detail);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 64)
+    std::snprintf(detail + used, sizeof detail - used, ", perhaps as only %ld files may be open (ulimit -n)",
+                  long(files.rlim_cur));
   report_failure(
       "lettrino: the sound cue \"%s\" %s; LETTRINO_PLAYER_OUTPUT=1 shows the player's own messages "
       "(later failures are not reported)\n",
