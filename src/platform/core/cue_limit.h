@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Once a player has hung: how long a healthy one may take beyond its sound (start-up, the
-// sound server's buffer), and the length assumed for a sound whose header cannot be read.
-constexpr int after_hang_margin_ms = 500;
+// Once a player has hung: how long a healthy one may take beyond its sound (its start-up and
+// the sound server's latency take well under a tenth of a second; a player being stopped
+// gets a grace of 0.2 s more), and the length assumed for a sound whose header cannot be read.
+constexpr int after_hang_margin_ms = 300;
 constexpr int unknown_sound_ms = 1000;
 
 // The limit for the cue whose words are `words` (the player, then its sound file).
