@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lettrino needs (Debian 12), then configures and builds.
 # Usage: scripts/setup.sh [--bench] [BUILD_DIR]   (default: build). Safe to run again.
-# --bench also installs what the player's benchmark needs to date sounds at the sink.
+# --bench also installs what the benchmarks alone need: the player's to date sounds at the
+# sink, the pointer-motion one's peer (KLettres).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +40,7 @@ packages=(
 )
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
+  klettres                                 # the peer beside which bench/pointer_motion.sh measures
 )
 if ((bench)); then packages+=("${bench_packages[@]}"); fi
 
