@@ -1,6 +1,5 @@
 #include "platform/core/player_family.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,8 +13,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-// Everything here runs in signal handlers too, so it uses only system calls: no allocation,
-// no stdio, no directory streams.
+// stop_player_leftovers runs in signal handlers too, so all it reaches uses only system
+// calls: no allocation, no stdio, no directory streams.
 namespace {
 
 constexpr int most_children = 256;  // read in one round; more simply wait for the next round
