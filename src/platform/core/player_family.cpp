@@ -163,7 +163,9 @@ void adopt_player_orphans() {
   pid_t now[most_children];
   int count = children(now);
   for (int i = 0; i < count && foreign_count < most_foreign; ++i) foreign[foreign_count++] = now[i];
+#ifndef __EMSCRIPTEN__  // no processes in a browser
   prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+#endif
 }
 
 void stop_player_leftovers(pid_t keep, int limit_ms) {
