@@ -9,7 +9,8 @@ wm_delete=$(wm_delete_tool)
 server_pid=""
 test_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 
-# The logging player, which with a delay also starts its family (pids to family.pids) and
+# The logging player, which with a delay also starts its family (pids to family.pids: a
+# child and a grandchild in its group, a process in a session of its own) and
 # then plays for the delay.
 write_family_player() {
   cat >"$work/bin/plany" <<PLAYER
@@ -19,8 +20,10 @@ echo "\$*" >>"$work/cues.log"
 delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
 [ "\$delay" = 0 ] && exit 0
 ( sleep 1000 & echo \$! >>"$work/family.pids"; wait ) &
-while [ ! -s "$work/family.pids" ]; do sleep 0.01; done
-echo \$! >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
+child=\$!
+setsid sleep 1000 & echo \$! >>"$work/family.pids"
+while [ "\$(wc -l <"$work/family.pids")" -lt 2 ]; do sleep 0.01; done
+echo \$child >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
 exec sleep "\$delay"
 PLAYER
   chmod +x "$work/bin/plany"
@@ -40,10 +43,10 @@ for way in "window closed" "display lost"; do
   set_player_delay 30
   click 1 "$(cell_x 1)" $cell_y
   for _ in $(seq 200); do
-    [ "$(family_size)" -ge 3 ] && break
+    [ "$(family_size)" -ge 4 ] && break
     sleep 0.05
   done
-  [ "$(family_size)" -ge 3 ] || fail "$way: the lesson's player did not start its family"
+  [ "$(family_size)" -ge 4 ] || fail "$way: the lesson's player did not start its family"
   if [ "$way" = "window closed" ]; then
     "$wm_delete" "$window"
   else
@@ -58,7 +61,7 @@ for way in "window closed" "display lost"; do
     done
     ! running "$pid" || fail "$way: $pid of the player's family outlived the program"
   done
-  note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 3 runs"
+  note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 4 runs"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 done

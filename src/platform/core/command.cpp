@@ -43,6 +43,8 @@ std::atomic<pid_t> running_group{0};
 // True from just before a player is started until its group is recorded, so that a signal
 // handled on another thread in between waits for the record instead of missing the group.
 std::atomic<bool> starting{false};
+// Set once the program is ending with a player running (a signal, the exit hook).
+std::atomic<bool> ending_now{false};
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // A player obeys SIGTERM at once; what is left of its group after this is killed.
@@ -373,7 +375,12 @@ void stop_running_command() {
   stop_player_leftovers(group, leftovers_limit_ms);
 }
 
+bool command_runner_ending() {
+  return ending_now;
+}
+
 void kill_running_command_now() {
+  ending_now = true;
   // A player being started on another thread is recorded within moments.
   for (int i = 0; starting && i < 1000; ++i) {
     struct timespec t = {0, 100000};

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/command_runner.h"
 #include "platform/core/key_queue.h"
 #include "platform/core/signals.h"
 #include "platform/core/terminal.h"
@@ -145,7 +146,9 @@ bool start_command_waiter(int fd) {
       int n;
       while ((n = poll(fds, 2, -1)) < 0 && errno == EINTR) {
       }
-      if (n > 0 && fds[0].revents != 0 && fds[1].revents == 0) {
+      // The player ended because the program is ending (the exit hook killed it): the
+      // display may be gone, and waking SDL would meet that on this thread.
+      if (n > 0 && fds[0].revents != 0 && fds[1].revents == 0 && !command_runner_ending()) {
         waiter_saw_end = true;
         SDL_Event wake = {};
         wake.type = SDL_USEREVENT;
