@@ -4,7 +4,8 @@
 # --run:   only what building and running the program needs; a new build folder is
 #          configured without the tests and benchmarks, and only the program and its
 #          player are built (scripts/run.sh);
-# --bench: also what the player's benchmark needs to date sounds at the sink.
+# --bench: also what the benchmarks alone need: the player's to date sounds at the sink,
+#          the pointer-motion one's peer (KLettres), a clean root for the package footprint.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,6 +51,7 @@ test_packages=(
 bench_packages=(
   libpipewire-0.3-dev                      # bench/sink_probe, which dates the sound at the sink
   debootstrap                              # bench/package_footprint.sh: a clean Debian 12 root
+  klettres                                 # the peer beside which bench/pointer_motion.sh measures
 )
 packages=("${run_packages[@]}")
 case $mode in

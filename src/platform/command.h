@@ -6,8 +6,11 @@
 #pragma once
 
 // A command (a sound cue's player) that runs this long is stopped, with everything it
-// started, and the program goes on as for one that ended. The longest shipped sound lasts
-// 1.65 s; a hung or endless player must not hold a lesson for longer.
-constexpr int cue_time_limit_ms = 20000;
+// started, and the program goes on as for one that ended. The shipped sounds last at most
+// 1.65 s (jack.wav); the longest sound the converter and the player accept is 20.0 s, and
+// the player ends at most 1 s after its sound, so a sound of any accepted length is heard
+// to its end. A hung or endless player holds a cue no longer, and once one has hung, later
+// cues get little more than their own sound's length (core/cue_limit.h).
+constexpr int cue_time_limit_ms = 21000;
 
 int run_command(const char* line);

@@ -24,10 +24,10 @@ for way in "window closed" "display lost"; do
   set_player_delay 30
   click 1 "$(cell_x 1)" $cell_y
   for _ in $(seq 200); do
-    [ "$(family_size)" -ge 3 ] && break
+    [ "$(family_size)" -ge 4 ] && break
     sleep 0.05
   done
-  [ "$(family_size)" -ge 3 ] || fail "$way: the lesson's player did not start its family"
+  [ "$(family_size)" -ge 4 ] || fail "$way: the lesson's player did not start its family"
   if [ "$way" = "window closed" ]; then
     "$wm_delete" "$window"
   else
@@ -42,7 +42,7 @@ for way in "window closed" "display lost"; do
     done
     ! running "$pid" || fail "$way: $pid of the player's family outlived the program"
   done <"$work/family.pids"
-  note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 3 runs"
+  note "$way: ended with status 1 in $exit_ms ms; none of the player's family of 4 runs"
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true

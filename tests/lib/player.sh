@@ -5,9 +5,10 @@
 
 # Writes the player to PATH. Each cue's words go to cues.log, its pid and words to
 # players.log. It ends at once, unless player.delay holds a time to sleep; then, with
-# player.family present, it first starts a child and a grandchild (their pids and its own
-# go to family.pids), and with player.stubborn present it ignores SIGTERM. exec keeps the
-# logged pid the one process that plays.
+# player.family present, it first starts a child and a grandchild in its group and a
+# process in a session of its own (their pids and its own go to family.pids), and with
+# player.stubborn present it ignores SIGTERM. exec keeps the logged pid the one process
+# that plays.
 write_player() { # PATH
   cat >"$1" <<PLAYER
 #!/bin/sh
@@ -18,8 +19,10 @@ delay=\$(cat "$work/player.delay" 2>/dev/null || echo 0)
 [ "\$delay" = 0 ] && exit 0
 if [ -e "$work/player.family" ]; then
   ( sleep 1000 & echo \$! >>"$work/family.pids"; wait ) &
-  while [ ! -s "$work/family.pids" ]; do sleep 0.01; done
-  echo \$! >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
+  child=\$!
+  setsid sleep 1000 & echo \$! >>"$work/family.pids"
+  while [ "\$(wc -l <"$work/family.pids")" -lt 2 ]; do sleep 0.01; done
+  echo \$child >>"$work/family.pids"; echo \$\$ >>"$work/family.pids"
 fi
 exec sleep "\$delay"
 PLAYER

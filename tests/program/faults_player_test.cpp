@@ -3,7 +3,9 @@
 // sound plays. The run goes on (or ends at once on the quit) and no player outlives it.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "fault_stand.h"
 
@@ -71,6 +73,35 @@ TEST_F(FaultTest, WithNoAudioDeviceOrEmptySoundFilesTheRealPlayerFailsAtOnce) {
     EXPECT_EQ(count_of(r.trace, "run plany apple.wav"), 1) << joined(r.trace);
     EXPECT_EQ(count_of(r.trace, "run plany zebra.wav"), 1) << joined(r.trace);
   }
+}
+
+// A player that hangs on every cue, deaf to SIGTERM (a frozen sound server, a stuck
+// player): the first cue is stopped at the full limit, each later one soon after its own
+// sound's length, so the parade and a lesson cost under a minute; stderr says so once.
+TEST_F(FaultTest, APlayerThatHangsOnEveryCueCostsTheRunUnderAMinute) {
+  process_setup setup;
+  setup.player = "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n";
+  for (const std::string& name : asset_names(".wav"))
+    setup.links.push_back({name, fs::path(ASSETS_DIR) / name});
+  setup.script = "spawn\n" + to_board + click_cell(1) + escape;
+  setup.seconds = 120;
+  const auto started = std::chrono::steady_clock::now();
+  process_result r = start(setup);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  expect_clean_escape(r.trace, r.status);
+  EXPECT_LT(took, 60.0) << joined(r.trace);
+  EXPECT_EQ(count_of(r.trace, "stopped after 21000 ms: plany a1.wav"), 1) << joined(r.trace);
+  // b1.wav lasts 0.6 s or so: its cue is stopped well before a second.
+  int b_limit = 0;
+  const std::string b_stop = " ms: plany b1.wav";
+  for (const std::string& line : r.trace)
+    if (line.size() > b_stop.size() && line.ends_with(b_stop))
+      std::sscanf(line.c_str(), "stopped after %d", &b_limit);
+  EXPECT_GT(b_limit, 300);
+  EXPECT_LT(b_limit, 1500);
+  EXPECT_EQ(count_of(r.trace, "run plany apple.wav"), 1);
+  EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+  EXPECT_NE(r.errors.find("did not end within 21.0 s"), std::string::npos) << r.errors;
 }
 
 }  // namespace

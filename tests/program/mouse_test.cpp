@@ -267,4 +267,14 @@ TEST_F(ProgramTest, KeysTypedDuringALessonAreReadAfterItOneAPassInOrder) {
   EXPECT_EQ(count_of(r.trace, "run plany moon.wav"), 1);
 }
 
+// A key held through a lesson (auto-repeat) fills the keyboard buffer; an ESC typed after
+// it still ends the run, once the buffered keys before it have been read.
+TEST_F(ProgramTest, AnEscTypedOnAFullKeyboardBufferStillEndsTheRun) {
+  std::string held = "key";
+  for (int i = 0; i < 400; ++i) held += " 97";
+  program_run r = run(to_board + "mouse 1 300 470\n" + held + " 27\nmouse 0 320 240 500\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.trace, way_out));
+}
+
 }  // namespace

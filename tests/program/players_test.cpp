@@ -1,6 +1,7 @@
 // The real program on the headless stand with its commands really run: a copy of it sits
 // beside a fake player that starts a child and a grandchild, as a shell-script player that
-// backgrounds work would. Whichever way the program or a cue ends, none of them may still run.
+// backgrounds work would, and a process in a session of its own (setsid), out of reach of
+// its process group. Whichever way the program or a cue ends, none of them may still run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,7 +52,8 @@ bool runs(pid_t pid) {
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
 }
 
-// The player: appends its own pid, a child's and a grandchild's to family.pids, then ends at
+// The player: appends its own pid, a child's, a grandchild's and a setsid one's (so
+// `family_per_cue` in all) to family.pids, then ends at
 // once, except for the cue that finds the file `hang` in the run's base folder: that one
 // takes the file away and never ends (ignoring SIGTERM when the file says "stubborn").
 std::string player_text(const fs::path& base) {
@@ -63,10 +65,13 @@ std::string player_text(const fs::path& base) {
          "( sleep 1000 & echo $! >> '" +
          b +
          "/family.pids'; wait ) &\n"
+         "child=$!; setsid sleep 1000 & echo $! >> '" +
+         b +
+         "/family.pids'\n"
          "while [ \"$(wc -l < '" +
          b + "/family.pids')\" -lt $(( $(cat '" + b +
-         "/count' 2>/dev/null || echo 0) + 1 )) ]; do sleep 0.01; done\n"
-         "echo $! >> '" +
+         "/count' 2>/dev/null || echo 0) + 2 )) ]; do sleep 0.01; done\n"
+         "echo $child >> '" +
          b + "/family.pids'; echo $$ >> '" + b +
          "/family.pids'\n"
          "wc -l < '" +
@@ -75,6 +80,8 @@ std::string player_text(const fs::path& base) {
          "[ $hang = 1 ] && while :; do sleep 1; done\n"
          "exit 0\n";
 }
+
+constexpr size_t family_per_cue = 4;
 
 class PlayersTest : public ::testing::Test {
  protected:
@@ -144,8 +151,8 @@ TEST_F(PlayersTest, EscAndTheRightButtonLeaveNoPlayersBehind) {
     fs::remove(base_ / "count");
     pid_t pid = start(std::string(to_the_board) + c.ending);
     EXPECT_EQ(wait_for(pid, 60), 1) << read_all(base_ / "stdout");
-    EXPECT_EQ(family_size(), 27u * 3);  // the parade's 27 cues
-    expect_no_family_left(27 * 3);
+    EXPECT_EQ(family_size(), 27 * family_per_cue);  // the parade's 27 cues
+    expect_no_family_left(27 * family_per_cue);
   }
 }
 
@@ -160,14 +167,14 @@ TEST_F(PlayersTest, EndingSignalsDuringACueStopThePlayersWholeGroup) {
       fs::remove(base_ / "count");
       hang_next_cue(stubborn);
       pid_t pid = start(to_the_board);
-      for (int i = 0; i < 2000 && family_size() < 3; ++i)
+      for (int i = 0; i < 2000 && family_size() < family_per_cue; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ASSERT_EQ(family_size(), 3u) << "the first cue's player did not start";
+      ASSERT_EQ(family_size(), family_per_cue) << "the first cue's player did not start";
       kill(pid, sig);
       auto sent = Clock::now();
       EXPECT_EQ(wait_for(pid, 10), 1);
       EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1));
-      expect_no_family_left(3);
+      expect_no_family_left(family_per_cue);
     }
   }
 }
@@ -179,12 +186,12 @@ TEST_F(PlayersTest, APlayerThatNeverEndsIsStoppedAtTheCueLimit) {
   pid_t pid = start(std::string(to_the_board) + "key 27\nmouse 0 320 240\n");
   EXPECT_EQ(wait_for(pid, 60), 1) << read_all(base_ / "stdout");
   auto took = Clock::now() - start_time;
-  EXPECT_GE(took, std::chrono::seconds(20));
+  EXPECT_GE(took, std::chrono::seconds(21));
   EXPECT_LT(took, std::chrono::seconds(40));
   std::string trace = read_all(base_ / "trace");
-  EXPECT_NE(trace.find("stopped after 20000 ms: plany"), std::string::npos) << trace;
-  EXPECT_EQ(family_size(), 27u * 3);
-  expect_no_family_left(27 * 3);
+  EXPECT_NE(trace.find("stopped after 21000 ms: plany"), std::string::npos) << trace;
+  EXPECT_EQ(family_size(), 27 * family_per_cue);
+  expect_no_family_left(27 * family_per_cue);
 }
 
 // A program whose path is longer than PATH_MAX (started by a relative name, the only way

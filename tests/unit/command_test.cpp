@@ -233,15 +233,21 @@ bool runs(pid_t pid) {
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
 }
 
-// A player with a family: a child and a grandchild that would outlive it, all ignoring
-// SIGTERM when asked to. Their pids go to family.pids. The player itself ends after
-// `lead` (a sleep argument) or, with "hang", never.
+// A player with a family that would outlive it, all ignoring SIGTERM when asked to: a child
+// and a grandchild in its group; a process in a session of its own (setsid); and a daemon
+// made the classic way, a session of its own under a parent that ends at once, with a child
+// of its own. Their pids and its own go to family.pids (family_count of them). The player
+// itself ends after `lead` (a sleep argument) or, with "hang", never.
+constexpr size_t family_count = 6;
 void family_player(CommandTest& t, const std::string& name, bool stubborn, const std::string& lead) {
-  t.script(name, std::string(stubborn ? "trap '' TERM\n" : "") + R"(
+  t.script(name, std::string(stubborn ? "trap '' TERM\n" : "") + R"sh(
 ( sleep 1000 & echo $! >> "$1"; wait ) &
-while [ ! -s "$1" ]; do sleep 0.01; done
-echo $! >> "$1"; echo $$ >> "$1"
-)" + (lead == "hang" ? "while :; do sleep 1; done" : "sleep " + lead));
+child=$!
+setsid sleep 1000 & echo $! >> "$1"
+( setsid sh -c 'sleep 1000 & echo $! >> "$1"; echo $$ >> "$1"; wait' daemon "$1" & )
+while [ "$(wc -l < "$1")" -lt 4 ]; do sleep 0.01; done
+echo $child >> "$1"; echo $$ >> "$1"
+)sh" + (lead == "hang" ? "while :; do sleep 1; done" : "sleep " + lead));
 }
 
 std::vector<pid_t> pids_in(const std::string& file) {
@@ -252,7 +258,8 @@ std::vector<pid_t> pids_in(const std::string& file) {
 }
 
 // No player outlives its cue: whether it ends by itself, runs past the limit, or is stopped
-// as the program ends, its whole process group goes, also children that ignore SIGTERM.
+// as the program ends, its whole family goes, in its process group or out of it, also
+// children that ignore SIGTERM.
 TEST_F(CommandTest, NothingAPlayerStartedOutlivesItsCue) {
   enum class way { ends, limit, stopped };
   struct Case {
@@ -269,7 +276,8 @@ TEST_F(CommandTest, NothingAPlayerStartedOutlivesItsCue) {
       {"stopped as the program ends", false, "hang", way::stopped},
       {"stopped, ignoring SIGTERM", true, "hang", way::stopped},
   };
-  constexpr int limit_ms = 500;
+  // Long enough for the whole family to be started on a busy machine.
+  constexpr int limit_ms = 1500;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     family_player(*this, "family", c.stubborn, c.lead);
@@ -278,7 +286,8 @@ TEST_F(CommandTest, NothingAPlayerStartedOutlivesItsCue) {
     std::thread stopper;
     if (c.end == way::stopped) {
       stopper = std::thread([&] {
-        for (int i = 0; i < 5000 && (pids_in(pids).size() < 3 || running_command_group() == 0); ++i)
+        for (int i = 0; i < 5000 && (pids_in(pids).size() < family_count || running_command_group() == 0);
+             ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stop_running_command();
       });
@@ -297,7 +306,7 @@ TEST_F(CommandTest, NothingAPlayerStartedOutlivesItsCue) {
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(running_command_group(), 0);
     std::vector<pid_t> family = pids_in(pids);
-    ASSERT_EQ(family.size(), 3u) << read("family.pids");
+    ASSERT_EQ(family.size(), family_count) << read("family.pids");
     // The orphans are reaped by init a moment after the kill.
     for (pid_t pid : family) {
       for (int i = 0; i < 500 && runs(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,8 +1,10 @@
 // The command runner: a sound cue's words are started directly with posix_spawn, no shell,
 // so nothing in a line is interpreted. The player runs in a process group of its own, which
-// is stopped as a whole when the cue ends, runs too long, or the program ends. While the
-// program waits, the backend keeps the window shown and its events handled; the player's
-// end wakes it through a pidfd.
+// is stopped as a whole when the cue ends, runs too long, or the program ends; whatever it
+// started outside its group goes too (core/player_family.h). While the program waits, the
+// backend keeps the window shown and its events handled; the player's end wakes it through
+// a pidfd. A player that cannot be found, started or that fails is named once a run on
+// standard error, as nothing else would tell why no cue is heard.
 #include "platform/command.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/auxv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,7 +28,9 @@
 #include "platform/core/backend.h"
 #include "platform/core/command_lookup.h"
 #include "platform/core/command_runner.h"
+#include "platform/core/cue_limit.h"
 #include "platform/core/mouse_driver.h"
+#include "platform/core/player_family.h"
 #include "platform/core/signals.h"
 
 extern char** environ;
@@ -38,10 +43,14 @@ std::atomic<pid_t> running_group{0};
 // True from just before a player is started until its group is recorded, so that a signal
 // handled on another thread in between waits for the record instead of missing the group.
 std::atomic<bool> starting{false};
+// Set once the program is ending with a player running (a signal, the exit hook).
+std::atomic<bool> ending_now{false};
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // A player obeys SIGTERM at once; what is left of its group after this is killed.
 constexpr long stop_grace_ms = 200;
+// How long the processes a player left outside its group may take to be killed and reaped.
+constexpr int leftovers_limit_ms = 1000;
 // Without a pidfd (an old kernel) the player's end is checked this often.
 constexpr int check_interval_ms = 20;
 
@@ -143,19 +152,22 @@ void stop_group(pid_t group) {
 // Starts the player as the leader of a new process group, with standard input from
 // /dev/null, standard output and error to /dev/null unless asked for, no other descriptor,
 // and every signal at its default and unblocked, whatever the window library set up here.
-pid_t spawn(const std::string& program, std::vector<std::string>& words) {
+// On failure returns 0 with posix_spawn's error in *error.
+pid_t spawn(const std::string& program, std::vector<std::string>& words, int* error) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // The other descriptors are closed first: opening /dev/null needs a free one, and under a
+  // tight limit on open files (ulimit -n) the program's own may use them all.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!player_output_wanted()) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, all;
@@ -167,27 +179,60 @@ pid_t spawn(const std::string& program, std::vector<std::string>& words) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  *error = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : 0;
+  return *error == 0 ? pid : 0;
 }
 
 // Starts the player and records its group before any of the ending signals is taken on
 // this thread; a handler on another thread waits for the record (see `starting`).
-pid_t start_player(const std::string& program, std::vector<std::string>& words) {
+pid_t start_player(const std::string& program, std::vector<std::string>& words, int* error) {
   static bool hooked = false;
   // exit() from anywhere (Xlib's handler when the display is lost) still stops the player.
   if (!hooked) hooked = std::atexit(kill_running_command_now) == 0;
+  adopt_player_orphans();
   sigset_t ending, saved;
   end_signal_set(&ending);
   pthread_sigmask(SIG_BLOCK, &ending, &saved);
   starting = true;
-  pid_t pid = spawn(program, words);
+  pid_t pid = spawn(program, words, error);
   running_group = pid;
   starting = false;
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   return pid;
+}
+
+// Why cues are not heard, said once a run: every cue would say the same.
+void report_failure(const char* format, const char* what, const char* detail) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::fprintf(stderr, format, what, detail);
+  std::fflush(stderr);
+}
+
+void report_status(const std::string& line, int raw) {
+  char detail[192];
+  if (WIFEXITED(raw)) {
+    std::snprintf(detail, sizeof detail, "ended with status %d%s", WEXITSTATUS(raw),
+                  WEXITSTATUS(raw) == 127 ? " (a program it needs was not found)" : "");
+  } else if (WIFSIGNALED(raw)) {
+    std::snprintf(detail, sizeof detail, "was ended by signal %d (%s)", WTERMSIG(raw),
+                  strsignal(WTERMSIG(raw)));
+  } else {
+    return;
+  }
+  // A tight limit on open files, which the player inherits, is a likely reason.
+  struct rlimit files;
+  size_t used = std::strlen(detail);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 64)
+    std::snprintf(detail + used, sizeof detail - used, ", perhaps as only %ld files may be open (ulimit -n)",
+                  long(files.rlim_cur));
+  report_failure(
+      "lettrino: the sound cue \"%s\" %s; LETTRINO_PLAYER_OUTPUT=1 shows the player's own messages "
+      "(later failures are not reported)\n",
+      line.c_str(), detail);
 }
 
 // Waits for the leader to end, at most limit_ms; true when it did.
@@ -239,11 +284,11 @@ std::string find_program(const std::string& name, const std::string& exe_dir, co
   }
 }
 
-int run_command(const char* line) {
-  return run_command_within(line, cue_time_limit_ms);
-}
+namespace {
 
-int run_command_within(const char* line, int limit_ms) {
+// Runs the line's player for at most limit_ms; *hung when it had to be stopped there.
+int run_player(const char* line, int limit_ms, bool* hung) {
+  *hung = false;
   std::vector<std::string> words = command_words(line);
   if (words.empty()) return -1;
   backend_trace("run %s", line);
@@ -252,18 +297,28 @@ int run_command_within(const char* line, int limit_ms) {
 
   std::string path_list = search_path();
   std::string program = find_program(words[0], executable_dir(), path_list.c_str());
-  if (program.empty()) return -1;
+  if (program.empty()) {
+    report_failure("lettrino: no sound: the player \"%s\" is neither beside the program nor on PATH%s\n",
+                   words[0].c_str(), "");
+    return -1;
+  }
 
   // What was drawn must be on the screen before it is heard.
   backend_present();
-  pid_t pid = start_player(program, words);
-  if (pid == 0) return -1;
+  int error = 0;
+  pid_t pid = start_player(program, words, &error);
+  if (pid == 0) {
+    report_failure("lettrino: no sound: the player %s could not be started: %s\n", program.c_str(),
+                   std::strerror(error));
+    return -1;
+  }
 
   // Through syscall(): this C library's header declares pidfd_open without C linkage.
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (!wait_for_leader(pid, pidfd, limit_ms)) {
     backend_trace("stopped after %d ms: %s", limit_ms, line);
     stop_group(pid);
+    *hung = true;
   }
   // The leader has ended; whatever it left running in its group goes with it. The group's
   // id stays taken until the leader is reaped, so the kill cannot reach anyone else.
@@ -274,9 +329,38 @@ int run_command_within(const char* line, int limit_ms) {
   pid_t done;
   while ((done = waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
   }
+  // And whatever it started outside its group, which has come to the program by now or
+  // comes as its parents are killed.
+  stop_player_leftovers(0, leftovers_limit_ms);
   // Buttons pressed while the cue played are not seen, as the lesson never polled them.
   mouse_discard_clicks();
-  return done == pid ? status_of(raw) : -1;
+  if (done != pid) return -1;
+  if (!*hung && raw != 0) report_status(line, raw);
+  return status_of(raw);
+}
+
+}  // namespace
+
+int run_command(const char* line) {
+  bool hung = false;
+  const int limit_ms = cue_limit_ms(command_words(line));
+  int status = run_player(line, limit_ms, &hung);
+  if (hung) {
+    static bool told = false;
+    if (!told)
+      std::fprintf(stderr,
+                   "lettrino: the sound cue \"%s\" did not end within %.1f s and was stopped; from now on a "
+                   "cue is stopped soon after its sound's own length\n",
+                   line, limit_ms / 1000.0);
+    told = true;
+    note_cue_hung();
+  }
+  return status;
+}
+
+int run_command_within(const char* line, int limit_ms) {
+  bool hung = false;
+  return run_player(line, limit_ms, &hung);
 }
 
 pid_t running_command_group() {
@@ -285,17 +369,30 @@ pid_t running_command_group() {
 
 void stop_running_command() {
   pid_t group = running_group;
-  if (group > 0) stop_group(group);
+  if (group <= 0) return;
+  stop_group(group);
+  // Its leader stays for the runner to reap.
+  stop_player_leftovers(group, leftovers_limit_ms);
+}
+
+bool command_runner_ending() {
+  return ending_now;
 }
 
 void kill_running_command_now() {
+  ending_now = true;
   // A player being started on another thread is recorded within moments.
   for (int i = 0; starting && i < 1000; ++i) {
     struct timespec t = {0, 100000};
     nanosleep(&t, nullptr);
   }
   pid_t group = running_group;
-  if (group <= 0) return;
+  // Between a cue's end and its leftovers' sweep there is no group, but there may be
+  // leftovers: they are looked for whatever the state.
+  if (group <= 0) {
+    stop_player_leftovers(0, leftovers_limit_ms);
+    return;
+  }
   kill(-group, SIGKILL);
   // SIGKILL is only queued by kill(): the player dies when it is next scheduled, which on a
   // busy machine can be after this program has ended. Waiting (a bounded second) for the
@@ -303,8 +400,9 @@ void kill_running_command_now() {
   // seen running once the program is gone.
   for (int i = 0; i < 1000; ++i) {
     pid_t done = waitpid(group, nullptr, WNOHANG);
-    if (done == group || (done < 0 && errno == ECHILD)) return;
+    if (done == group || (done < 0 && errno == ECHILD)) break;
     struct timespec t = {0, 1000000};
     nanosleep(&t, nullptr);
   }
+  stop_player_leftovers(0, leftovers_limit_ms);
 }

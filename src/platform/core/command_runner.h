@@ -16,3 +16,9 @@ pid_t running_command_group();
 // SIGKILL to the running player's group at once. Async-signal-safe: the signal handlers
 // and the exit hook call it.
 void kill_running_command_now();
+
+// True once kill_running_command_now has begun: the program is ending. A thread that
+// watches the player must then not touch the window library, which may be gone (Xlib ends
+// the program from whichever thread meets a lost display, and a second exit would cut the
+// first one's clean-up short).
+bool command_runner_ending();

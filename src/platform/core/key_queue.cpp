@@ -10,7 +10,13 @@ int count;  // bytes waiting
 }  // namespace
 
 void key_queue_push(uint8_t byte) {
-  if (count == capacity) return;
+  if (count == capacity) {
+    // Full: what comes now is dropped, except ESC, which takes the newest byte's place, so
+    // that however long a key was held the way out still arrives (and after everything
+    // typed before it).
+    if (byte == 27) bytes[(head + count - 1) % capacity] = 27;
+    return;
+  }
   bytes[(head + count) % capacity] = byte;
   ++count;
 }

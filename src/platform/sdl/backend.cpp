@@ -1,5 +1,8 @@
 // The window backend's side of backend.h: SDL events at every wait point, the picture shown
-// at most once a display frame, and short sleeps when nothing is happening.
+// at most once a display frame, and sleeps when nothing is happening. Pointer motion alone
+// wakes the program at most once a display frame, however fast the mouse reports: after a
+// pump that found only motion, the next wait sleeps out the frame before it listens again,
+// and what came meanwhile is handled, and shown, in one go.
 #include "platform/core/backend.h"
 
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/command_runner.h"
 #include "platform/core/key_queue.h"
 #include "platform/core/signals.h"
 #include "platform/core/terminal.h"
@@ -24,8 +28,10 @@ namespace {
 constexpr Uint64 frame_interval_ms = 16;
 // How long a mouse poll that found nothing sleeps. Only the board's main loop polls the
 // mouse, and any host event (a press, a key, the window manager's ping or close) ends the
-// sleep at once, while a press released during the sleep is kept by the driver's tap latch:
-// the length costs no responsiveness, so the idle board wakes about once a second.
+// sleep at once (pointer motion within a frame), while a press released during the sleep is
+// kept by the driver's tap latch: the length costs no responsiveness, so the idle board
+// wakes about once a second. A poll never sleeps while a key waits in the queue: the main
+// loop reads one a pass, so keys typed during a lesson are all read at once afterwards.
 constexpr Uint64 poll_wait_ms = 1000;
 // SDL is pumped at most once in this time: the main loop asks for keys and then for the
 // mouse straight after, and one pump serves both.
@@ -34,9 +40,10 @@ constexpr Uint64 pump_interval_us = 1000;
 // a key among them, ends it at once.
 constexpr Uint64 key_wait_ms = 1000;
 
-Uint64 last_show_ms;   // when the picture was last pushed to the screen
-Uint64 last_pump_us;   // when SDL's events were last pumped
-bool unpolled_events;  // a pump found events since the last mouse poll (a key test's pump, say)
+Uint64 last_show_ms;    // when the picture was last pushed to the screen
+Uint64 last_pump_us;    // when SDL's events were last pumped
+bool unpolled_events;   // a pump found events since the last mouse poll (a key test's pump, say)
+Uint64 last_motion_ms;  // when a pump last found pointer motion and nothing else
 
 Uint64 now_us() {
   return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency();
@@ -47,9 +54,12 @@ bool pump_if_stale() {
   Uint64 now = now_us();
   if (now - last_pump_us < pump_interval_us) return false;
   last_pump_us = now;
-  bool found = pump_events();
-  unpolled_events = unpolled_events || found;
-  return found;
+  int found = pump_events();
+  // Motion alone can wait for the next frame; anything else is answered at once.
+  if (found == pumped_motion) last_motion_ms = now / 1000;
+  if (found & pumped_other) last_motion_ms = 0;
+  unpolled_events = unpolled_events || found != 0;
+  return found != 0;
 }
 
 Uint64 ms_until_due() {
@@ -71,11 +81,23 @@ bool show_if_due() {
 }
 
 // Sleeps until a host event arrives or `limit` ms pass, but never past the moment an
-// out-of-date picture is due.
+// out-of-date picture is due. Within a frame of a pump that found only pointer motion it
+// sleeps without listening (a press then waits at most that frame).
 void wait_for_event(Uint64 limit) {
   if (window_has_news()) {
     Uint64 until_due = ms_until_due();
     if (until_due < limit) limit = until_due;
+  }
+  // The pointer is moving: sleep to the next frame (the next show, or a frame after the
+  // motion when nothing is to be shown), and take what came meanwhile in one pump then.
+  Uint64 now = now_us() / 1000;
+  if (last_motion_ms != 0 && now < last_motion_ms + frame_interval_ms) {
+    Uint64 next_frame = last_show_ms + frame_interval_ms;
+    if (next_frame <= now) next_frame = last_motion_ms + frame_interval_ms;
+    Uint64 quiet = next_frame - now;
+    SDL_Delay(Uint32(quiet < limit ? quiet : limit));
+    last_pump_us = 0;
+    return;
   }
   if (limit > 0 && SDL_WaitEventTimeout(nullptr, int(limit)) == 0) {
     last_pump_us = now_us();  // the wait pumped SDL itself and found nothing
@@ -124,7 +146,9 @@ bool start_command_waiter(int fd) {
       int n;
       while ((n = poll(fds, 2, -1)) < 0 && errno == EINTR) {
       }
-      if (n > 0 && fds[0].revents != 0 && fds[1].revents == 0) {
+      // The player ended because the program is ending (the exit hook killed it): the
+      // display may be gone, and waking SDL would meet that on this thread.
+      if (n > 0 && fds[0].revents != 0 && fds[1].revents == 0 && !command_runner_ending()) {
         waiter_saw_end = true;
         SDL_Event wake = {};
         wake.type = SDL_USEREVENT;
@@ -190,7 +214,7 @@ void backend_mouse_poll() {
   if (!window_is_open()) return;
   // Events that the key test's pump just handled count too: a press it fed to the driver is
   // read by this poll at once, not after a rest.
-  bool busy = pump_if_stale() || unpolled_events;
+  bool busy = pump_if_stale() || unpolled_events || !key_queue_empty();
   unpolled_events = false;
   busy = show_if_due() || busy;
   // Nothing happened: the main loop polls without pause, so rest until an event comes.

@@ -44,7 +44,9 @@ void feed_key(const SDL_KeyboardEvent& event) {
   for (int i = 0; i < count; ++i) key_queue_push(bytes[i]);
 }
 
-void handle(const SDL_Event& event) {
+// Handles one event; says whether it was pointer motion, something else the program reads
+// or shows, or nothing of that kind (0).
+int handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       end_program(1);
@@ -55,13 +57,13 @@ void handle(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
         window_invalidate();
       }
-      break;
+      return pumped_other;
     case SDL_KEYDOWN:
       feed_key(event.key);
-      break;
+      return pumped_other;
     case SDL_MOUSEMOTION:
       feed_position(event.motion.x, event.motion.y);
-      break;
+      return pumped_motion;
     case SDL_MOUSEBUTTONDOWN:
       if (bench_events_enabled()) {
         // How long the press waited in SDL's queue before this pump took it, in ms.
@@ -71,32 +73,38 @@ void handle(const SDL_Event& event) {
         bench_note("press", detail);
       }
       feed_button(event.button);
-      break;
+      return pumped_other;
     case SDL_MOUSEBUTTONUP:
       feed_button(event.button);
-      break;
+      return pumped_other;
     case SDL_DROPFILE:
       drop_received(event.drop.file);
       SDL_free(event.drop.file);  // SDL hands the name over to the one who takes the event
-      break;
+      return pumped_other;
     case SDL_SYSWMEVENT: {
+      // One comes for every X event; only the root window's new size matters here.
       int width, height;
-      if (x11_screen_resized(event.syswm.msg, &width, &height)) window_screen_resized(width, height);
-      break;
+      if (!x11_screen_resized(event.syswm.msg, &width, &height)) return 0;
+      window_screen_resized(width, height);
+      return pumped_other;
     }
+    case SDL_USEREVENT:
+      return pumped_other;  // a player has ended
     default:
-      break;  // text input, key releases, wheel: nothing the program reads
+      return 0;  // text input, key releases, wheel: nothing the program reads
   }
 }
 }  // namespace
 
-bool pump_events() {
-  if (!window_is_open()) return false;
-  bool any = false;
+int pump_events() {
+  if (!window_is_open()) return 0;
+  int found = 0;
+  // One pump of the host's queue, then SDL's own queue emptied: SDL_PollEvent would pump the
+  // host again for every event.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    handle(event);
-    any = true;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    found |= handle(event);
   }
-  return any;
+  return found;
 }

@@ -1,6 +1,9 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +91,20 @@ bool skip_compose_table() {
 
 void fail(char* reason, size_t reason_size, const char* what) {
   std::snprintf(reason, reason_size, "%s (SDL: %s)", what, SDL_GetError());
+}
+
+// True when fewer files may still be opened than reaching a display takes (the connection
+// and a few of the window library's own): a limit on open files (ulimit -n), not a missing
+// display, is then why it could not be reached. *limit is the limit.
+bool too_few_descriptors(long* limit) {
+  constexpr int needed = 4;
+  int opened[needed];
+  int count = 0;
+  while (count < needed && (opened[count] = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0) ++count;
+  for (int i = 0; i < count; ++i) close(opened[i]);
+  struct rlimit files;
+  *limit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? long(files.rlim_cur) : -1;
+  return count < needed;
 }
 
 void set_icon() {
@@ -228,12 +245,41 @@ bool window_open(char* reason, size_t reason_size) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool none_set = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
-    fail(reason, reason_size,
-         none_set ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "no display");
+    long limit = 0;
+    if (!none_set && too_few_descriptors(&limit)) {
+      char what[160];
+      std::snprintf(
+          what, sizeof what,
+          "the display could not be reached: too few files may be open (the limit, ulimit -n, is %ld)",
+          limit);
+      fail(reason, reason_size, what);
+    } else {
+      fail(reason, reason_size,
+           none_set ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "no display");
+    }
     return false;
   }
   if (window == nullptr) {
     fail(reason, reason_size, "the window could not be made");
+    SDL_Quit();
+    return false;
+  }
+  // A screen whose pixels SDL cannot paint (8 bits deep, say) would never show the window:
+  // the program would play the parade to nobody and wait at the title for a key that no one
+  // can give it. Refused here, with the reason.
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    char what[160];
+    int depth = x11_screen_depth(window);
+    if (depth > 0) {
+      std::snprintf(what, sizeof what,
+                    "the window cannot be drawn on this screen of %d bits a pixel; it needs 16, 24 or 32",
+                    depth);
+    } else {
+      std::snprintf(what, sizeof what, "the window cannot be drawn on this display");
+    }
+    fail(reason, reason_size, what);
+    SDL_DestroyWindow(window);
+    window = nullptr;
     SDL_Quit();
     return false;
   }

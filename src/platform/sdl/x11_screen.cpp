@@ -91,6 +91,12 @@ void x11_ask_fullscreen(SDL_Window* window, bool on) {
   XFlush(x.display);
 }
 
+int x11_screen_depth(SDL_Window* window) {
+  x11_window x;
+  if (!x11_of(window, &x)) return 0;
+  return DefaultDepth(x.display, DefaultScreen(x.display));
+}
+
 bool x11_screen_size(SDL_Window* window, int* width, int* height) {
   x11_window x;
   if (!x11_of(window, &x)) return false;

@@ -12,6 +12,8 @@ bool x11_window_manager_running(SDL_Window* window);
 // Asks the window manager for full screen or its end (_NET_WM_STATE_FULLSCREEN): before the
 // window is first shown as its state at mapping, afterwards as a request.
 void x11_ask_fullscreen(SDL_Window* window, bool on);
+// Bits a pixel of the window's screen (its default visual), or 0 off X11.
+int x11_screen_depth(SDL_Window* window);
 // Size of the whole screen (the root window) now: SDL keeps the size it found at start.
 bool x11_screen_size(SDL_Window* window, int* width, int* height);
 // Has the X server report the root window's size changes: they come as SDL_SYSWMEVENT,

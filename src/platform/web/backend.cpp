@@ -198,8 +198,9 @@ void backend_present() {
 
 void backend_mouse_poll() {
   // Events that the key test's pump just handled count too: a press it fed to the driver is
-  // read by this poll at once.
-  bool busy = pump_events() || unpolled_events;
+  // read by this poll at once. Nor does a poll sleep while keys wait in the queue (the main
+  // loop reads one a pass), so keys typed during a lesson are all read right after it.
+  bool busy = pump_events() || unpolled_events || !key_queue_empty();
   unpolled_events = false;
   busy = show_if_due() || busy;
   if (busy) return;
