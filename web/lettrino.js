@@ -14,12 +14,17 @@
     ended: document.getElementById('again'),
   };
 
-  const files = {};   // the set's icons and pictures by name, for the program's files
-  const sounds = {};  // the set's sounds by name, decoded
-  let audio = null;   // the one AudioContext, unlocked by the first tap
-  let wasm = null;    // the compiled program, instantiated afresh for every run
-  let run = null;     // the run in progress (its Module.page), or null
-  let audioRest = 0;  // the timer that suspends the idle AudioContext
+  const layout = window.lettrinoLayout;
+  const setKey = 'lettrino-letters';  // the device's chosen set, in localStorage
+
+  let list = null;       // files.json: the version, the program, the sets and their files
+  let letters = null;    // the chosen set as loaded: {name, files, sounds, coming, restDone}
+  let audio = null;      // the one AudioContext, unlocked by the first tap
+  let wasm = null;       // the compiled program, instantiated afresh for every run
+  let program = null;    // its compilation, under way or done
+  let run = null;        // the run in progress (its Module.page), or null
+  let audioRest = 0;     // the timer that suspends the idle AudioContext
+  let workerAsked = false;
 
   // A running AudioContext renders silence without end, about 1% of a core in the page and
   // as much again in the browser's audio service; between cues it rests. The first tap's
@@ -38,7 +43,16 @@
   function showScreen(name) {
     for (const key of Object.keys(screens)) screens[key].hidden = key !== name;
     record.state = name || 'running';
+    layout.running(!name);
+    if (name) layout.hint('');
   }
+
+  // On a touch device the line outside the picture says what to tap, where the program's
+  // own words speak of keys and mouse buttons.
+  const touchHints = { key: 'Tap the picture to go on', mouse: 'Tap a letter' };
+  record.onWait = (what) => {
+    if (run && record.state === 'running') layout.hint(touchHints[what] || '');
+  };
 
   function fail(message) {
     record.errors.push(String(message));
@@ -50,64 +64,175 @@
 
   // ---- loading ----
 
-  async function fetchWithProgress(url, onBytes) {
+  // On a first visit no service worker answers yet: what the page fetches goes into the
+  // offline copy from here, so the worker need not fetch it again.
+  function keep(url, bytes, type) {
+    if (!list || !window.caches || (navigator.serviceWorker && navigator.serviceWorker.controller)) return;
+    const response = new Response(bytes, { headers: { 'Content-Type': type } });
+    caches.open('lettrino-' + list.version).then((cache) => cache.put(url, response))
+      .catch((e) => record.errors.push('offline copy: ' + e));
+  }
+
+  async function fetchBytes(url, onBytes) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status);
+    const type = response.headers.get('Content-Type') || 'application/octet-stream';
+    let bytes;
     if (!response.body || !response.body.getReader) {
-      const bytes = new Uint8Array(await response.arrayBuffer());
+      bytes = new Uint8Array(await response.arrayBuffer());
       onBytes(bytes.length);
-      return bytes;
+    } else {
+      const reader = response.body.getReader();
+      const parts = [];
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        length += value.length;
+        onBytes(value.length);
+      }
+      bytes = new Uint8Array(length);
+      let at = 0;
+      for (const part of parts) { bytes.set(part, at); at += part.length; }
     }
-    const reader = response.body.getReader();
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      length += value.length;
-      onBytes(value.length);
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) { bytes.set(part, at); at += part.length; }
+    keep(url, bytes, type);
     return bytes;
   }
 
-  async function load() {
-    const list = await (await fetch('files.json')).json();
+  // Pictures and the program come gzipped; a browser that cannot unpack them gets the plain files.
+  const canGunzip = typeof DecompressionStream === 'function';
+  function fileUrl(url) {
+    return canGunzip || !url.endsWith('.gz') ? url : url.slice(0, -3);
+  }
+  async function unpacked(url, bytes) {
+    if (!url.endsWith('.gz')) return bytes;
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // One file of a set: a sound is decoded for Web Audio, any other file is for the program.
+  async function fetchEntry(set, entry, progress) {
+    const [name, packed] = entry;
+    const url = set.folder + fileUrl(packed);
+    const bytes = await unpacked(url, await fetchBytes(url, progress));
+    if (letters.name !== set.name) return;  // another set was chosen meanwhile
+    if (/\.wav$/i.test(name)) {
+      if (!audio) return;
+      try {
+        letters.sounds[name] = await audio.decodeAudioData(bytes.buffer);
+      } catch (e) {
+        record.errors.push(name + ': ' + e);
+      }
+    } else {
+      letters.files[name] = bytes;
+      if (run && run.module) run.module.FS.writeFile(name, bytes);
+    }
+  }
+
+  function progressBar(total) {
     const bar = document.getElementById('bar');
     const fill = document.getElementById('bar-fill');
     let received = 0;
-    const progress = (n) => {
+    fill.style.width = '0';
+    return (n) => {
       received += n;
-      const percent = Math.min(100, Math.round((100 * received) / list.total));
+      const percent = Math.min(100, Math.round((100 * received) / Math.max(1, total)));
       fill.style.width = percent + '%';
       bar.setAttribute('aria-valuenow', String(percent));
     };
+  }
+
+  // Loads a set: what the parade and the first screens need before the start screen, the
+  // rest (pictures, word sounds) in the background; a lesson's sound that is still on its
+  // way plays when it comes, and presses wait until the pictures are there.
+  async function loadSet(name) {
+    const set = list.sets.find((s) => s.name === name);
+    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false };
+    record.set = name;
+    record.setLoaded = null;
+    showScreen('loading');
+    document.getElementById('load-text').textContent = 'Loading the letters…';
+    let total = set.first.reduce((sum, e) => sum + e[2], 0);
+    if (!program) {
+      total += list.program[2];
+      const url = fileUrl(list.program[1]);
+      const progressOf = progressBar(total);
+      program = fetchBytes(url, progressOf).then((bytes) => unpacked(url, bytes)).then((bytes) => WebAssembly.compile(bytes));
+      await Promise.all([program, ...set.first.map((e) => fetchEntry(set, e, progressOf))]);
+    } else {
+      const progressOf = progressBar(total);
+      await Promise.all(set.first.map((e) => fetchEntry(set, e, progressOf)));
+    }
+    wasm = await program;
+    if (letters.name !== name) return;
+    showScreen('start');
+    record.startShownAt = performance.now();
+    const mine = letters;
+    const rest = set.rest.map((e) => {
+      const done = fetchEntry(set, e, () => {});
+      mine.coming[e[0]] = done;
+      return done;
+    });
+    Promise.all(rest).then(() => {
+      if (letters !== mine) return;
+      mine.restDone = true;
+      record.setLoaded = name;
+      if (run) run.release();
+      askForWorker();
+    }).catch((e) => record.errors.push('the letters: ' + e));
+  }
+
+  // The service worker is registered once the page has fetched everything, so that it finds
+  // every file already in its cache.
+  function askForWorker() {
+    if (workerAsked || !('serviceWorker' in navigator)) return;
+    workerAsked = true;
+    navigator.serviceWorker.register('sw.js').catch((e) => record.errors.push('offline copy: ' + e));
+  }
+
+  function chosenSet() {
+    const names = list.sets.map((s) => s.name);
+    let stored = null;
+    try { stored = localStorage.getItem(setKey); } catch (e) { /* storage refused */ }
+    if (stored && names.includes(stored)) return stored;
+    return window.lettrinoChooseSet(navigator.languages || [navigator.language], names, list.default);
+  }
+
+  function showChooser(current) {
+    const chooser = document.getElementById('chooser');
+    const select = document.getElementById('set');
+    select.textContent = '';
+    for (const set of list.sets) {
+      const option = document.createElement('option');
+      option.value = set.name;
+      option.textContent = set.language || set.name;
+      select.appendChild(option);
+    }
+    select.value = current;
+    chooser.hidden = list.sets.length < 2;
+  }
+
+  function chooseAnother(name) {
+    if (!list.sets.some((s) => s.name === name) || name === letters.name) return;
+    try { localStorage.setItem(setKey, name); } catch (e) { /* remembered for this visit only */ }
+    loadSet(name).catch(fail);
+  }
+
+  async function load() {
+    const listUrl = 'files.json';
+    const bytes = await fetchBytes(listUrl, () => {});
+    list = JSON.parse(new TextDecoder().decode(bytes));
+    keep(listUrl, bytes, 'application/json');
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (Context) audio = new Context();
     } catch (e) {
       record.errors.push('no sound: ' + e);
     }
-    const decoding = [];
-    const jobs = list.files.map(async (name) => {
-      const bytes = await fetchWithProgress(list.letters + name, progress);
-      if (/\.wav$/i.test(name)) {
-        if (!audio) return;
-        decoding.push(audio.decodeAudioData(bytes.buffer).then(
-          (buffer) => { sounds[name] = buffer; },
-          (e) => { record.errors.push(name + ': ' + e); }));
-      } else {
-        files[name] = bytes;
-      }
-    });
-    const program = fetchWithProgress(list.wasm, progress).then((bytes) => WebAssembly.compile(bytes));
-    await Promise.all(jobs);
-    wasm = await program;
-    await Promise.all(decoding);
-    showScreen('start');
+    const name = chosenSet();
+    showChooser(name);
+    await loadSet(name);
   }
 
   // ---- one run of the program ----
@@ -143,10 +268,21 @@
         record.programMemory = memory.byteLength;  // the program's whole memory
       },
       nextEvent() { return page.events.shift(); },
+      held: [],  // presses, and what came after them, until the set's pictures are there
+      module: null,
       push(event) {
         if (page.over) return;
+        if (page.held.length || (event.type !== 2 && !letters.restDone)) {
+          page.held.push(event);
+          return;
+        }
         page.events.push(event);
         page.resume();
+      },
+      release() {
+        const held = page.held;
+        page.held = [];
+        for (const event of held) page.push(event);
       },
       // The program sleeps until an event, the cue's end or the timeout (negative: none).
       sleep(ms, wakeUp) {
@@ -167,8 +303,31 @@
         }
       },
       startCue(name) {
-        const buffer = sounds[name];
-        if (!buffer || !audio) return false;
+        if (!audio) return false;
+        const buffer = letters.sounds[name];
+        if (buffer) {
+          page.play(buffer);
+          return true;
+        }
+        const coming = letters.coming[name];
+        if (!coming) return false;
+        // Still on its way: the cue begins when it has come (or ends at once if it failed).
+        const waiting = { stop() {} };
+        page.cue = waiting;
+        page.cueEnded = false;
+        const mine = letters;
+        coming.then(() => {
+          if (page.cue !== waiting) return;
+          if (mine.sounds[name]) {
+            page.play(mine.sounds[name]);
+          } else {
+            page.cueEnded = true;
+            page.resume();
+          }
+        });
+        return true;
+      },
+      play(buffer) {
         audioBusy();
         const source = audio.createBufferSource();
         source.buffer = buffer;
@@ -181,7 +340,6 @@
           page.resume();
         };
         source.start();
-        return true;
       },
       // True once, when the playing cue has ended.
       cueDone() {
@@ -235,7 +393,8 @@
         return {};
       },
       preRun: [(module) => {
-        for (const name of Object.keys(files)) module.FS.writeFile(name, files[name]);
+        page.module = module;
+        for (const name of Object.keys(letters.files)) module.FS.writeFile(name, letters.files[name]);
       }],
     }).catch((e) => fail(e));
   }
@@ -243,6 +402,7 @@
   // The tap that starts a run also lets the page play sound.
   async function tapToStart(event) {
     if (run || !wasm || (record.state !== 'start' && record.state !== 'ended')) return;
+    if (event && event.target && event.target.closest && event.target.closest('#chooser')) return;
     if (event) event.preventDefault();
     record.tapAt = performance.now();
     if (audio && audio.state !== 'running') {
@@ -315,6 +475,7 @@
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
     if (record.state === 'start' || record.state === 'ended') {
+      if (document.activeElement && document.activeElement.id === 'set') return;
       if (event.code === 'Enter' || event.code === 'Space') tapToStart(event);
       return;
     }
@@ -332,8 +493,8 @@
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch((e) => record.errors.push('offline copy: ' + e));
-  }
+  document.getElementById('set').addEventListener('change', (event) => chooseAnother(event.target.value));
+  // A page that the service worker already answers keeps it up to date at once.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) askForWorker();
   load().catch(fail);
 })();

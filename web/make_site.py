@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Assembles the web site's letters and lists (scripts/build-web.sh runs it): every letter set
+given becomes letters/SET/ with its icons as they are, its pictures gzipped beside the plain
+BMP, its sounds as MP3; files.json tells the page the sets, their languages and, per set, the
+files the parade and the first screens need ("first") and the rest, which follows in the
+background; sw.js gets the build's version and the files of the page itself.
+
+usage: make_site.py SITE SW_TEMPLATE SET_DIR...
+Each SET_DIR holds a manifest.tsv (its "set" line names the set and its language)."""
+
+import gzip
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+# VBR at the sounds' own rate (22.05 kHz mono): integrated loudness within 0.1 LU of the WAV
+# (CBR at this size low-passes the voice and loses 0.6-0.8 LU).
+LAME = ["lame", "--quiet", "-V", "8", "--resample", "22.05", "--noreplaygain"]
+# The program's own first files: the icons the parade and board draw and the parade's sounds.
+FIRST_KINDS = ("icon", "letter sound", "parade")
+
+
+def read_manifest(folder):
+    """(set name, language, [(program file name, kind)]) from a set's manifest.tsv."""
+    name, language, files = None, None, []
+    with open(os.path.join(folder, "manifest.tsv"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "set":
+                name, language = fields[1], fields[2]
+            elif fields[0] == "parade":
+                files.append((fields[1], "parade"))
+            elif fields[0] == "letter":
+                files += [(fields[2], "icon"), (fields[3], "letter sound"), (fields[5], "picture"),
+                          (fields[6], "word sound")]
+    if not name:
+        raise SystemExit("make_site: no 'set' line in %s/manifest.tsv" % folder)
+    return name, language, files
+
+
+def gzipped(data):
+    # mtime 0 and no file name, so the same input gives the same bytes.
+    return gzip.compress(data, compresslevel=9, mtime=0)
+
+
+def ship_set(site, folder):
+    name, language, files = read_manifest(folder)
+    out = os.path.join(site, "letters", name)
+    os.makedirs(out, exist_ok=True)
+    first, rest, seen = [], [], set()
+    for program_name, kind in files:
+        if program_name in seen:
+            continue
+        seen.add(program_name)
+        source = os.path.join(folder, program_name)
+        stem, extension = os.path.splitext(program_name)
+        if extension == ".wav":
+            url = stem + ".mp3"
+            subprocess.run(LAME + [source, os.path.join(out, url)], check=True)
+        elif extension == ".bmp":
+            # The plain file stays for a browser without DecompressionStream.
+            shutil.copyfile(source, os.path.join(out, program_name))
+            url = program_name + ".gz"
+            with open(source, "rb") as f, open(os.path.join(out, url), "wb") as g:
+                g.write(gzipped(f.read()))
+        else:
+            url = program_name
+            shutil.copyfile(source, os.path.join(out, url))
+        entry = [program_name, url, os.path.getsize(os.path.join(out, url))]
+        (first if kind in FIRST_KINDS else rest).append(entry)
+    return {"name": name, "language": language, "folder": "letters/%s/" % name, "first": first, "rest": rest}
+
+
+def main():
+    site, template, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
+    sets = [ship_set(site, folder) for folder in folders]
+    names = [s["name"] for s in sets]
+    if len(set(names)) != len(names):
+        raise SystemExit("make_site: two letter sets are called the same: %s" % names)
+    with open(os.path.join(site, "lettrino-web.wasm"), "rb") as f:
+        wasm = f.read()
+    with open(os.path.join(site, "lettrino-web.wasm.gz"), "wb") as f:
+        f.write(gzipped(wasm))
+
+    # The version is a digest of every file of the site.
+    paths = sorted(os.path.relpath(os.path.join(d, n), site) for d, _, ns in os.walk(site) for n in ns)
+    digest = hashlib.sha256()
+    for path in paths:
+        digest.update(path.encode() + b"\0")
+        with open(os.path.join(site, path), "rb") as f:
+            digest.update(f.read())
+    version = digest.hexdigest()[:16]
+
+    default = "en-US" if "en-US" in names else sorted(names)[0]
+    listing = {"version": version, "default": default,
+               "program": ["lettrino-web.wasm", "lettrino-web.wasm.gz",
+                           os.path.getsize(os.path.join(site, "lettrino-web.wasm.gz"))],
+               "sets": sorted(sets, key=lambda s: s["name"])}
+    with open(os.path.join(site, "files.json"), "w") as f:
+        json.dump(listing, f, separators=(",", ":"))
+
+    # The page's own files, which the service worker keeps; the page puts the letters and
+    # the program into the same cache itself as it fetches them.
+    shell = ["./"] + [p for p in paths if not p.startswith("letters/") and not p.startswith("lettrino-web.wasm")]
+    shell.append("files.json")
+    with open(template) as f:
+        text = f.read()
+    text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(shell))
+    with open(os.path.join(site, "sw.js"), "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
