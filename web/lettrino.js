@@ -25,6 +25,13 @@
   let run = null;        // the run in progress (its Module.page), or null
   let audioRest = 0;     // the timer that suspends the idle AudioContext
   let workerAsked = false;
+  // Emscripten's loader comes with the page, loaded without holding up the page's own script.
+  const glue = new Promise((resolve, reject) => {
+    if (window.createLettrino) { resolve(); return; }
+    const script = document.getElementById('glue');
+    script.addEventListener('load', resolve);
+    script.addEventListener('error', () => reject(new Error('lettrino-web.js did not load')));
+  });
 
   // A running AudioContext renders silence without end, about 1% of a core in the page and
   // as much again in the browser's audio service; between cues it rests. The first tap's
@@ -100,7 +107,7 @@
     return bytes;
   }
 
-  // Pictures and the program come gzipped; a browser that cannot unpack them gets the plain files.
+  // The packs and the program come gzipped; a browser that cannot unpack them gets the plain files.
   const canGunzip = typeof DecompressionStream === 'function';
   function fileUrl(url) {
     return canGunzip || !url.endsWith('.gz') ? url : url.slice(0, -3);
@@ -111,23 +118,29 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
-  // One file of a set: a sound is decoded for Web Audio, any other file is for the program.
-  async function fetchEntry(set, entry, progress) {
-    const [name, packed] = entry;
-    const url = set.folder + fileUrl(packed);
+  // One pack of a set, its files one after another: a sound is decoded for Web Audio, any
+  // other file is for the program.
+  async function fetchPack(set, pack, progress) {
+    const url = set.folder + fileUrl(pack.url);
     const bytes = await unpacked(url, await fetchBytes(url, progress));
-    if (letters.name !== set.name) return;  // another set was chosen meanwhile
-    if (/\.wav$/i.test(name)) {
-      if (!audio) return;
-      try {
-        letters.sounds[name] = await audio.decodeAudioData(bytes.buffer);
-      } catch (e) {
-        record.errors.push(name + ': ' + e);
+    const mine = letters;
+    const decoding = [];
+    let at = 0;
+    for (const [name, length] of pack.files) {
+      const data = bytes.slice(at, at + length);
+      at += length;
+      if (mine.name !== set.name) return;  // another set was chosen meanwhile
+      if (/\.wav$/i.test(name)) {
+        if (!audio) continue;
+        decoding.push(audio.decodeAudioData(data.buffer).then(
+          (buffer) => { mine.sounds[name] = buffer; },
+          (e) => { record.errors.push(name + ': ' + e); }));
+      } else {
+        mine.files[name] = data;
+        if (run && run.module) run.module.FS.writeFile(name, data);
       }
-    } else {
-      letters.files[name] = bytes;
-      if (run && run.module) run.module.FS.writeFile(name, bytes);
     }
+    await Promise.all(decoding);
   }
 
   function progressBar(total) {
@@ -153,28 +166,21 @@
     record.setLoaded = null;
     showScreen('loading');
     document.getElementById('load-text').textContent = 'Loading the letters…';
-    let total = set.first.reduce((sum, e) => sum + e[2], 0);
+    const progressOf = progressBar(set.first.bytes + (program ? 0 : list.program[2]));
     if (!program) {
-      total += list.program[2];
       const url = fileUrl(list.program[1]);
-      const progressOf = progressBar(total);
-      program = fetchBytes(url, progressOf).then((bytes) => unpacked(url, bytes)).then((bytes) => WebAssembly.compile(bytes));
-      await Promise.all([program, ...set.first.map((e) => fetchEntry(set, e, progressOf))]);
-    } else {
-      const progressOf = progressBar(total);
-      await Promise.all(set.first.map((e) => fetchEntry(set, e, progressOf)));
+      program = fetchBytes(url, progressOf).then((bytes) => unpacked(url, bytes))
+        .then((bytes) => WebAssembly.compile(bytes));
     }
+    await Promise.all([program, fetchPack(set, set.first, progressOf), glue]);
     wasm = await program;
     if (letters.name !== name) return;
     showScreen('start');
     record.startShownAt = performance.now();
     const mine = letters;
-    const rest = set.rest.map((e) => {
-      const done = fetchEntry(set, e, () => {});
-      mine.coming[e[0]] = done;
-      return done;
-    });
-    Promise.all(rest).then(() => {
+    const rest = fetchPack(set, set.rest, () => {});
+    for (const [file] of set.rest.files) mine.coming[file] = rest;
+    rest.then(() => {
       if (letters !== mine) return;
       mine.restDone = true;
       record.setLoaded = name;
@@ -220,10 +226,7 @@
   }
 
   async function load() {
-    const listUrl = 'files.json';
-    const bytes = await fetchBytes(listUrl, () => {});
-    list = JSON.parse(new TextDecoder().decode(bytes));
-    keep(listUrl, bytes, 'application/json');
+    list = window.lettrinoFiles;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (Context) audio = new Context();
@@ -232,7 +235,7 @@
     }
     const name = chosenSet();
     showChooser(name);
-    await loadSet(name);
+    return loadSet(name);
   }
 
   // ---- one run of the program ----

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Assembles the web site's letters and lists (scripts/build-web.sh runs it): every letter set
-given becomes letters/SET/ with its icons as they are, its pictures gzipped beside the plain
-BMP, its sounds as MP3; files.json tells the page the sets, their languages and, per set, the
-files the parade and the first screens need ("first") and the rest, which follows in the
-background; sw.js gets the build's version and the files of the page itself.
+given becomes letters/SET/ with two packs, one request each: "first", what the parade and
+the first screens need (the icons, the letters' sounds), and "rest" (the pictures, the
+words' sounds), which follows in the background. Sounds are MP3; each pack is gzipped,
+with a plain copy for a browser that cannot unpack it. files.js tells the page the sets,
+their languages and the packs' files; sw.js gets the build's version and the page's files.
 
 usage: make_site.py SITE SW_TEMPLATE SET_DIR...
 Each SET_DIR holds a manifest.tsv (its "set" line names the set and its language)."""
@@ -15,6 +16,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 # VBR at the sounds' own rate (22.05 kHz mono): integrated loudness within 0.1 LU of the WAV
 # (CBR at this size low-passes the voice and loses 0.6-0.8 LU).
@@ -48,37 +50,45 @@ def gzipped(data):
     return gzip.compress(data, compresslevel=9, mtime=0)
 
 
-def ship_set(site, folder):
+def ship_set(site, folder, work):
+    """Writes a set's two packs, first and rest, each gzipped and plain: the files one after
+    another, in the order of their entries ([program file name, bytes])."""
     name, language, files = read_manifest(folder)
     out = os.path.join(site, "letters", name)
     os.makedirs(out, exist_ok=True)
-    first, rest, seen = [], [], set()
+    packs = {"first": [], "rest": []}
+    seen = set()
     for program_name, kind in files:
         if program_name in seen:
             continue
         seen.add(program_name)
         source = os.path.join(folder, program_name)
-        stem, extension = os.path.splitext(program_name)
-        if extension == ".wav":
-            url = stem + ".mp3"
-            subprocess.run(LAME + [source, os.path.join(out, url)], check=True)
-        elif extension == ".bmp":
-            # The plain file stays for a browser without DecompressionStream.
-            shutil.copyfile(source, os.path.join(out, program_name))
-            url = program_name + ".gz"
-            with open(source, "rb") as f, open(os.path.join(out, url), "wb") as g:
-                g.write(gzipped(f.read()))
-        else:
-            url = program_name
-            shutil.copyfile(source, os.path.join(out, url))
-        entry = [program_name, url, os.path.getsize(os.path.join(out, url))]
-        (first if kind in FIRST_KINDS else rest).append(entry)
-    return {"name": name, "language": language, "folder": "letters/%s/" % name, "first": first, "rest": rest}
+        if program_name.endswith(".wav"):
+            encoded = os.path.join(work, name + "-" + program_name[:-4] + ".mp3")
+            subprocess.run(LAME + [source, encoded], check=True)
+            source = encoded
+        with open(source, "rb") as f:
+            data = f.read()
+        packs["first" if kind in FIRST_KINDS else "rest"].append((program_name, data))
+    listing = {"name": name, "language": language, "folder": "letters/%s/" % name}
+    for pack, entries in packs.items():
+        data = b"".join(d for _, d in entries)
+        with open(os.path.join(out, pack + ".pack"), "wb") as f:
+            f.write(data)
+        packed = gzipped(data)
+        with open(os.path.join(out, pack + ".pack.gz"), "wb") as f:
+            f.write(packed)
+        listing[pack] = {"url": pack + ".pack.gz", "bytes": len(packed), "files": [[n, len(d)] for n, d in entries]}
+    return listing
 
 
 def main():
     site, template, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
-    sets = [ship_set(site, folder) for folder in folders]
+    work = tempfile.mkdtemp(prefix="lettrino-site-")
+    try:
+        sets = [ship_set(site, folder, work) for folder in folders]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     names = [s["name"] for s in sets]
     if len(set(names)) != len(names):
         raise SystemExit("make_site: two letter sets are called the same: %s" % names)
@@ -101,13 +111,14 @@ def main():
                "program": ["lettrino-web.wasm", "lettrino-web.wasm.gz",
                            os.path.getsize(os.path.join(site, "lettrino-web.wasm.gz"))],
                "sets": sorted(sets, key=lambda s: s["name"])}
-    with open(os.path.join(site, "files.json"), "w") as f:
-        json.dump(listing, f, separators=(",", ":"))
+    with open(os.path.join(site, "files.js"), "w") as f:
+        f.write("// What the site holds, written by the build (web/make_site.py).\n")
+        f.write("window.lettrinoFiles = %s;\n" % json.dumps(listing, separators=(",", ":")))
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
     shell = ["./"] + [p for p in paths if not p.startswith("letters/") and not p.startswith("lettrino-web.wasm")]
-    shell.append("files.json")
+    shell.append("files.js")
     with open(template) as f:
         text = f.read()
     text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(shell))
