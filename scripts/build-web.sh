@@ -51,6 +51,32 @@ emcmake cmake -S "$here" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DLETTRIN
   -DLETTRINO_FONT_TABLES="$tables" >/dev/null
 cmake --build "$work/wasm" -j4 --target lettrino-web
 
+# The converter's image and sound code as WebAssembly, with libsamplerate and libebur128 built
+# from the sources of the Debian versions the desktop converter links. They are fetched once
+# from Debian's archive (apt-get source, through a private list in the cache folder);
+# without them the site is built without the converter.
+deps=${LETTRINO_WASM_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/lettrino-web/deps}
+fetch_deps() {
+  local apt=$deps.apt options
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$deps"
+  echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
+  options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+  apt-get "${options[@]}" -qq update &&
+    (cd "$apt" && apt-get "${options[@]}" -qq source --download-only libsamplerate0=0.2.2-3 libebur128=1.2.6-1) &&
+    tar -C "$deps" -xzf "$apt/libsamplerate_0.2.2.orig.tar.gz" &&
+    tar -C "$deps" -xzf "$apt/libebur128_1.2.6.orig.tar.gz"
+}
+convert_built=""
+if [ -f "$deps/libsamplerate-0.2.2/src/samplerate.c" ] || fetch_deps >"$work/deps.log" 2>&1; then
+  emcmake cmake -S "$here/web/convert" -B "$work/convert" -DCMAKE_BUILD_TYPE=Release \
+    -DLETTRINO_SOURCE="$here" -DLETTRINO_WASM_DEPS="$deps" >/dev/null
+  cmake --build "$work/convert" -j4 --target lettrino-convert-web
+  convert_built=1
+else
+  say "no sources of libsamplerate and libebur128 (see $work/deps.log): the site has no converter"
+fi
+
 # The site, assembled beside the old one and then put in its place.
 next=$site.new
 rm -rf "$next"
@@ -58,7 +84,11 @@ mkdir -p "$next/letters" "$next/icons"
 cp "$here"/web/{index.html,lettrino.js,record.js,languages.js,layout.js,manifest.webmanifest} "$next/"
 cp "$work"/wasm/src/lettrino-web.js "$work"/wasm/src/lettrino-web.wasm "$next/"
 for size in 64 128 256; do cp "$here/packaging/icons/lettrino-$size.png" "$next/icons/"; done
-# The sets (sounds as MP3, pictures gzipped), files.json and the service worker.
+if [ -n "$convert_built" ]; then
+  mkdir -p "$next/convert"
+  cp "$here/web/convert/convert.js" "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"
+fi
+# The sets (sounds as MP3, packs gzipped), files.js and the service worker.
 python3 "$here/web/make_site.py" "$next" "$here/web/sw.js" "${sets[@]}"
 
 rm -rf "$site"

@@ -117,7 +117,8 @@ def main():
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
-    shell = ["./"] + [p for p in paths if not p.startswith("letters/") and not p.startswith("lettrino-web.wasm")]
+    # The converter (convert/) is kept once the parents' corner first uses it.
+    shell = ["./"] + [p for p in paths if not p.startswith(("letters/", "lettrino-web.wasm", "convert/"))]
     shell.append("files.js")
     with open(template) as f:
         text = f.read()
