@@ -12,6 +12,8 @@
     start: document.getElementById('start'),
     text: document.getElementById('text'),
     ended: document.getElementById('again'),
+    gate: document.getElementById('gate'),
+    corner: document.getElementById('corner'),
   };
 
   const layout = window.lettrinoLayout;
@@ -130,6 +132,7 @@
       const data = bytes.slice(at, at + length);
       at += length;
       if (mine.name !== set.name) return;  // another set was chosen meanwhile
+      if (mine.family[name]) continue;     // the family's own file wins
       if (/\.wav$/i.test(name)) {
         if (!audio) continue;
         decoding.push(audio.decodeAudioData(data.buffer).then(
@@ -161,7 +164,21 @@
   // way plays when it comes, and presses wait until the pictures are there.
   async function loadSet(name) {
     const set = list.sets.find((s) => s.name === name);
-    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false };
+    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false, family: {} };
+    const mine = letters;
+    try {
+      mine.family = window.lettrinoFamily ? await window.lettrinoFamily.all() : {};
+    } catch (e) {
+      record.errors.push('the family\'s letters: ' + e);
+    }
+    for (const [file, bytes] of Object.entries(mine.family)) {
+      if (!/\.wav$/i.test(file)) mine.files[file] = bytes;
+      else if (audio) {
+        try { mine.sounds[file] = await audio.decodeAudioData(bytes.slice().buffer); } catch (e) {
+          record.errors.push(file + ': ' + e);
+        }
+      }
+    }
     record.set = name;
     record.setLoaded = null;
     showScreen('loading');
@@ -177,7 +194,6 @@
     if (letters.name !== name) return;
     showScreen('start');
     record.startShownAt = performance.now();
-    const mine = letters;
     const rest = fetchPack(set, set.rest, () => {});
     for (const [file] of set.rest.files) mine.coming[file] = rest;
     rest.then(() => {
@@ -405,7 +421,7 @@
   // The tap that starts a run also lets the page play sound.
   async function tapToStart(event) {
     if (run || !wasm || (record.state !== 'start' && record.state !== 'ended')) return;
-    if (event && event.target && event.target.closest && event.target.closest('#chooser')) return;
+    if (event && event.target && event.target.closest && event.target.closest('#chooser, #grown-ups')) return;
     if (event) event.preventDefault();
     record.tapAt = performance.now();
     if (audio && audio.state !== 'running') {
@@ -413,6 +429,14 @@
       await Promise.race([resumed, new Promise((r) => setTimeout(r, 500))]);
     }
     startRun();
+  }
+
+  function playOnce(buffer) {
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    record.push(record.cornerSounds, { at: performance.now(), seconds: buffer.duration });
+    source.start();
   }
 
   // ---- input ----
@@ -497,6 +521,21 @@
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
   document.getElementById('set').addEventListener('change', (event) => chooseAnother(event.target.value));
+  window.lettrinoCorner.start({
+    show: showScreen,
+    set: () => list.sets.find((s) => s.name === letters.name),
+    file: (name) => letters.files[name],
+    // A sound of the corner, played at once (the corner is reached by taps, so sound is allowed).
+    play(bytes) {
+      if (!audio) return;
+      audio.resume().catch(() => {});
+      audio.decodeAudioData(bytes.slice().buffer).then((buffer) => playOnce(buffer), (e) => record.errors.push(String(e)));
+    },
+    playShipped(name) {
+      if (audio && letters.sounds[name]) { audio.resume().catch(() => {}); playOnce(letters.sounds[name]); }
+    },
+    done() { loadSet(letters.name).catch(fail); },
+  });
   // A page that the service worker already answers keeps it up to date at once.
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) askForWorker();
   load().catch(fail);

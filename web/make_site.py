@@ -26,8 +26,9 @@ FIRST_KINDS = ("icon", "letter sound", "parade")
 
 
 def read_manifest(folder):
-    """(set name, language, [(program file name, kind)]) from a set's manifest.tsv."""
-    name, language, files = None, None, []
+    """(set name, language, [(program file name, kind)], [[letter, icon, sound, picture, word's
+    sound, word]]) from a set's manifest.tsv."""
+    name, language, files, letters = None, None, [], []
     with open(os.path.join(folder, "manifest.tsv"), encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or not line.strip():
@@ -40,9 +41,10 @@ def read_manifest(folder):
             elif fields[0] == "letter":
                 files += [(fields[2], "icon"), (fields[3], "letter sound"), (fields[5], "picture"),
                           (fields[6], "word sound")]
+                letters.append([fields[1], fields[2], fields[3], fields[5], fields[6], fields[7]])
     if not name:
         raise SystemExit("make_site: no 'set' line in %s/manifest.tsv" % folder)
-    return name, language, files
+    return name, language, files, letters
 
 
 def gzipped(data):
@@ -53,7 +55,7 @@ def gzipped(data):
 def ship_set(site, folder, work):
     """Writes a set's two packs, first and rest, each gzipped and plain: the files one after
     another, in the order of their entries ([program file name, bytes])."""
-    name, language, files = read_manifest(folder)
+    name, language, files, letters = read_manifest(folder)
     out = os.path.join(site, "letters", name)
     os.makedirs(out, exist_ok=True)
     packs = {"first": [], "rest": []}
@@ -70,7 +72,7 @@ def ship_set(site, folder, work):
         with open(source, "rb") as f:
             data = f.read()
         packs["first" if kind in FIRST_KINDS else "rest"].append((program_name, data))
-    listing = {"name": name, "language": language, "folder": "letters/%s/" % name}
+    listing = {"name": name, "language": language, "folder": "letters/%s/" % name, "letters": letters}
     for pack, entries in packs.items():
         data = b"".join(d for _, d in entries)
         with open(os.path.join(out, pack + ".pack"), "wb") as f:
@@ -117,8 +119,9 @@ def main():
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
-    # The converter (convert/) is kept once the parents' corner first uses it.
-    shell = ["./"] + [p for p in paths if not p.startswith(("letters/", "lettrino-web.wasm", "convert/"))]
+    # The converter's WebAssembly is kept once the parents' corner first uses it.
+    shell = ["./"] + [p for p in paths
+                      if not p.startswith(("letters/", "lettrino-web.wasm", "convert/lettrino-convert-web"))]
     shell.append("files.js")
     with open(template) as f:
         text = f.read()
