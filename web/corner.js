@@ -212,7 +212,10 @@ window.lettrinoCorner = (function () {
       hooks = given;
       gateControl();
       $('gate-ok').addEventListener('click', answer);
-      $('gate-answer').addEventListener('keydown', (event) => { if (event.key === 'Enter') answer(); });
+      $('gate-answer').addEventListener('keydown', (event) => {
+        event.stopPropagation();  // not also the key that starts a run
+        if (event.key === 'Enter') { event.preventDefault(); answer(); }
+      });
       $('gate-cancel').addEventListener('click', () => hooks.show('start'));
       $('corner-letter').addEventListener('change', showLetter);
       $('picture-file').addEventListener('change', (e) => make('picture', e.target));

@@ -323,6 +323,8 @@
       },
       startCue(name) {
         if (!audio) return false;
+        const cue = record.cues[record.cues.length - 1];
+        if (cue && cue.name === name) cue.family = !!letters.family[name];  // for the tests
         const buffer = letters.sounds[name];
         if (buffer) {
           page.play(buffer);
@@ -501,6 +503,7 @@
       return;
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
+    if (record.state === 'gate' || record.state === 'corner') return;  // the page's own controls
     if (record.state === 'start' || record.state === 'ended') {
       if (document.activeElement && document.activeElement.id === 'set') return;
       if (event.code === 'Enter' || event.code === 'Space') tapToStart(event);

@@ -79,12 +79,6 @@ class Converter(unittest.TestCase):
         self.page = browser.Page()
         self.addCleanup(self.page.close)
         self.page.open(self.server.url)
-        self.page.driver.execute_async_script("""
-            const done = arguments[0];
-            const script = document.createElement('script');
-            script.src = 'convert/convert.js';
-            script.onload = () => done(true);
-            document.head.appendChild(script);""")
         self.folder = os.path.join(ARTIFACTS, "convert")
         os.makedirs(self.folder, exist_ok=True)
 
@@ -145,7 +139,7 @@ if __name__ == "__main__":
         if not os.access(tool, os.X_OK):
             print("skipped: no %s (chromium, chromium-driver)" % tool)
             sys.exit(77)
-    if not SITE or not os.path.isfile(os.path.join(SITE, "convert", "convert.js")):
+    if not SITE or not os.path.isfile(os.path.join(SITE, "convert", "lettrino-convert-web.wasm")):
         print("skipped: the site in %s has no converter (scripts/build-web.sh)" % SITE)
         sys.exit(77)
     if not CONVERT or not os.access(CONVERT, os.X_OK):
