@@ -81,13 +81,11 @@ fi
 next=$site.new
 rm -rf "$next"
 mkdir -p "$next/letters" "$next/icons"
-cp "$here"/web/{index.html,lettrino.js,record.js,languages.js,layout.js,family.js,corner.js,manifest.webmanifest} "$next/"
+cp "$here"/web/{index.html,manifest.webmanifest} "$next/"
 cp "$work"/wasm/src/lettrino-web.js "$work"/wasm/src/lettrino-web.wasm "$next/"
 for size in 64 128 256; do cp "$here/packaging/icons/lettrino-$size.png" "$next/icons/"; done
-mkdir -p "$next/convert"
-cp "$here/web/convert/convert.js" "$next/convert/"
-[ -z "$convert_built" ] || cp "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"
-# The sets (sounds as MP3, packs gzipped), files.js and the service worker.
+[ -z "$convert_built" ] || { mkdir -p "$next/convert" && cp "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"; }
+# The sets (sounds as MP3, packs gzipped), the page's scripts as one and the service worker.
 python3 "$here/web/make_site.py" "$next" "$here/web/sw.js" "${sets[@]}"
 
 rm -rf "$site"

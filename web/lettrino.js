@@ -19,7 +19,7 @@
   const layout = window.lettrinoLayout;
   const setKey = 'lettrino-letters';  // the device's chosen set, in localStorage
 
-  let list = null;       // files.json: the version, the program, the sets and their files
+  let list = null;       // the site's listing: the version, the program, the sets and their files
   let letters = null;    // the chosen set as loaded: {name, files, sounds, coming, restDone}
   let audio = null;      // the one AudioContext, unlocked by the first tap
   let wasm = null;       // the compiled program, instantiated afresh for every run

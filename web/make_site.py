@@ -3,8 +3,9 @@
 given becomes letters/SET/ with two packs, one request each: "first", what the parade and
 the first screens need (the icons, the letters' sounds), and "rest" (the pictures, the
 words' sounds), which follows in the background. Sounds are MP3; each pack is gzipped,
-with a plain copy for a browser that cannot unpack it. files.js tells the page the sets,
-their languages and the packs' files; sw.js gets the build's version and the page's files.
+with a plain copy for a browser that cannot unpack it. The page's scripts become one file,
+lettrino-page.js, with the list of the sets, their languages and the packs' files; sw.js gets
+the build's version and the page's files.
 
 usage: make_site.py SITE SW_TEMPLATE SET_DIR...
 Each SET_DIR holds a manifest.tsv (its "set" line names the set and its language)."""
@@ -18,9 +19,14 @@ import subprocess
 import sys
 import tempfile
 
-# VBR at the sounds' own rate (22.05 kHz mono): integrated loudness within 0.1 LU of the WAV
-# (CBR at this size low-passes the voice and loses 0.6-0.8 LU).
-LAME = ["lame", "--quiet", "-V", "8", "--resample", "22.05", "--noreplaygain"]
+# VBR at the sounds' own rate (22.05 kHz mono), no low-pass: each sound decoded back keeps its
+# integrated loudness within 0.1 LU and its true peak below -1 dBTP, and Whisper hears what it
+# hears in the WAV (-V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and
+# Whisper misses some letters).
+LAME = ["lame", "--quiet", "-V", "2", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
+# The page's scripts, in the order they run.
+PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner.js",
+                "lettrino.js"]
 # The program's own first files: the icons the parade and board draw and the parade's sounds.
 FIRST_KINDS = ("icon", "letter sound", "parade")
 
@@ -113,16 +119,26 @@ def main():
                "program": ["lettrino-web.wasm", "lettrino-web.wasm.gz",
                            os.path.getsize(os.path.join(site, "lettrino-web.wasm.gz"))],
                "sets": sorted(sets, key=lambda s: s["name"])}
-    with open(os.path.join(site, "files.js"), "w") as f:
-        f.write("// What the site holds, written by the build (web/make_site.py).\n")
-        f.write("window.lettrinoFiles = %s;\n" % json.dumps(listing, separators=(",", ":")))
+    # The page's scripts as one file, one request: browsers fetch the scripts at the end of a
+    # page one after another on a slow link. The site's listing goes in before the page's
+    # own code.
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(site, "lettrino-page.js"), "w") as f:
+        for script in PAGE_SCRIPTS:
+            if script == "files.js":
+                f.write("// What the site holds, written by the build (web/make_site.py).\n")
+                f.write("window.lettrinoFiles = %s;\n" % json.dumps(listing, separators=(",", ":")))
+                continue
+            with open(os.path.join(here, script)) as source:
+                f.write("// ---- %s ----\n" % script)
+                f.write(source.read())
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
     # The converter's WebAssembly is kept once the parents' corner first uses it.
     shell = ["./"] + [p for p in paths
                       if not p.startswith(("letters/", "lettrino-web.wasm", "convert/lettrino-convert-web"))]
-    shell.append("files.js")
+    shell.append("lettrino-page.js")
     with open(template) as f:
         text = f.read()
     text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(shell))

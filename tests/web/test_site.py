@@ -241,7 +241,7 @@ class FirstVisit(Site):
         kept = wait_for("the offline copy's files", lambda: page.driver.execute_async_script(
             "const done = arguments[0]; caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)"
             ".then((c) => c.keys())))).then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname)))"))
-        for path in ["/", "/lettrino-web.js", "/lettrino-web.wasm.gz", "/files.js", "/letters/en-US/first.pack.gz",
+        for path in ["/", "/lettrino-web.js", "/lettrino-web.wasm.gz", "/lettrino-page.js", "/letters/en-US/first.pack.gz",
                      "/letters/en-US/rest.pack.gz"]:
             self.assertIn(path, kept)
 
