@@ -135,9 +135,11 @@ def main():
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
-    # The converter's WebAssembly is kept once the parents' corner first uses it.
+    # The converter's WebAssembly is kept once the parents' corner first uses it. The icons
+    # are the browser's own to fetch (the tab's icon, the installed app's), each by its own
+    # requester, so the worker leaves them to it.
     shell = ["./"] + [p for p in paths
-                      if not p.startswith(("letters/", "lettrino-web.wasm", "convert/lettrino-convert-web"))]
+                      if not p.startswith(("letters/", "lettrino-web.wasm", "convert/lettrino-convert-web", "icons/"))]
     shell.append("lettrino-page.js")
     with open(template) as f:
         text = f.read()
