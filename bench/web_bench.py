@@ -52,15 +52,16 @@ def move_pointer(page, pid, seconds):
 
 def sizes():
     total = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(site) for n in ns)
-    wasm = os.path.getsize(os.path.join(site, "lettrino-web.wasm"))
-    wasm_gz = os.path.getsize(os.path.join(site, "lettrino-web.wasm.gz"))
+    program = [n for n in os.listdir(site) if n.startswith("lettrino-web.") and n.endswith(".wasm")][0]
+    wasm = os.path.getsize(os.path.join(site, program))
+    wasm_gz = os.path.getsize(os.path.join(site, program + ".gz"))
     js = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if n.endswith(".js"))
     print("site: %.2f MB in all; lettrino-web.wasm %.1f KB, %.1f KB gzipped (target < 300 KB); scripts %.1f KB"
           % (total / 1e6, wasm / 1e3, wasm_gz / 1e3, js / 1e3))
     for name in sorted(os.listdir(os.path.join(site, "letters"))):
         folder = os.path.join(site, "letters", name)
         packs = ", ".join("%s %.1f KB" % (p, os.path.getsize(os.path.join(folder, p)) / 1e3)
-                          for p in ("first.pack.gz", "rest.pack.gz"))
+                          for p in sorted(os.listdir(folder)) if p.endswith(".pack.gz"))
         print("letter set %s: %s" % (name, packs))
 
 

@@ -90,5 +90,5 @@ python3 "$here/web/make_site.py" "$next" "$here/web/sw.js" "${sets[@]}"
 
 rm -rf "$site"
 mv "$next" "$site"
-wasm_bytes=$(stat -c %s "$site/lettrino-web.wasm")
-say "site in $site: $(du -sb "$site" | cut -f1) bytes in all, lettrino-web.wasm $wasm_bytes bytes"
+wasm_bytes=$(stat -c %s "$work/wasm/src/lettrino-web.wasm")
+say "site in $site: $(du -sb "$site" | cut -f1) bytes in all, the program $wasm_bytes bytes"

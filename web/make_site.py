@@ -81,12 +81,15 @@ def ship_set(site, folder, work):
     listing = {"name": name, "language": language, "folder": "letters/%s/" % name, "letters": letters}
     for pack, entries in packs.items():
         data = b"".join(d for _, d in entries)
-        with open(os.path.join(out, pack + ".pack"), "wb") as f:
+        # Named by their contents: a page of an older build, still open while a newer one is
+        # installed, never gets a pack whose files it would cut in the wrong places.
+        stem = "%s.%s.pack" % (pack, hashlib.sha256(data).hexdigest()[:12])
+        with open(os.path.join(out, stem), "wb") as f:
             f.write(data)
         packed = gzipped(data)
-        with open(os.path.join(out, pack + ".pack.gz"), "wb") as f:
+        with open(os.path.join(out, stem + ".gz"), "wb") as f:
             f.write(packed)
-        listing[pack] = {"url": pack + ".pack.gz", "bytes": len(packed), "files": [[n, len(d)] for n, d in entries]}
+        listing[pack] = {"url": stem + ".gz", "bytes": len(packed), "files": [[n, len(d)] for n, d in entries]}
     return listing
 
 
@@ -100,9 +103,12 @@ def main():
     names = [s["name"] for s in sets]
     if len(set(names)) != len(names):
         raise SystemExit("make_site: two letter sets are called the same: %s" % names)
+    # The program by its contents too, as each build's loader (lettrino-web.js) fits only its own.
     with open(os.path.join(site, "lettrino-web.wasm"), "rb") as f:
         wasm = f.read()
-    with open(os.path.join(site, "lettrino-web.wasm.gz"), "wb") as f:
+    program = "lettrino-web.%s.wasm" % hashlib.sha256(wasm).hexdigest()[:12]
+    os.rename(os.path.join(site, "lettrino-web.wasm"), os.path.join(site, program))
+    with open(os.path.join(site, program + ".gz"), "wb") as f:
         f.write(gzipped(wasm))
 
     # The version is a digest of every file of the site.
@@ -116,8 +122,7 @@ def main():
 
     default = "en-US" if "en-US" in names else sorted(names)[0]
     listing = {"version": version, "default": default,
-               "program": ["lettrino-web.wasm", "lettrino-web.wasm.gz",
-                           os.path.getsize(os.path.join(site, "lettrino-web.wasm.gz"))],
+               "program": [program, program + ".gz", os.path.getsize(os.path.join(site, program + ".gz"))],
                "sets": sorted(sets, key=lambda s: s["name"])}
     # The page's scripts as one file, one request: browsers fetch the scripts at the end of a
     # page one after another on a slow link. The site's listing goes in before the page's
@@ -139,7 +144,8 @@ def main():
     # are the browser's own to fetch (the tab's icon, the installed app's), each by its own
     # requester, so the worker leaves them to it.
     shell = ["./"] + [p for p in paths
-                      if not p.startswith(("letters/", "lettrino-web.wasm", "convert/lettrino-convert-web", "icons/"))]
+                      if not p.startswith(("letters/", "lettrino-web.", "convert/lettrino-convert-web", "icons/"))
+                      or p == "lettrino-web.js"]
     shell.append("lettrino-page.js")
     with open(template) as f:
         text = f.read()

@@ -241,8 +241,10 @@ class FirstVisit(Site):
         kept = wait_for("the offline copy's files", lambda: page.driver.execute_async_script(
             "const done = arguments[0]; caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)"
             ".then((c) => c.keys())))).then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname)))"))
-        for path in ["/", "/lettrino-web.js", "/lettrino-web.wasm.gz", "/lettrino-page.js", "/letters/en-US/first.pack.gz",
-                     "/letters/en-US/rest.pack.gz"]:
+        listing = page.js("return lettrinoFiles")
+        us = [s for s in listing["sets"] if s["name"] == "en-US"][0]
+        for path in ["/", "/lettrino-web.js", "/" + listing["program"][1], "/lettrino-page.js",
+                     "/letters/en-US/" + us["first"]["url"], "/letters/en-US/" + us["rest"]["url"]]:
             self.assertIn(path, kept)
 
         paths = collections.Counter(r["path"] for r in self.server.requests)
