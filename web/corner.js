@@ -3,7 +3,7 @@
 // young child neither finds nor passes by chance. There a parent makes a letter the
 // family's own: a picture or icon from a file or the camera, the word's or the letter's
 // sound recorded from the microphone (a live level bar; it stops on silence, at the limit or
-// on Stop), each played back; back to the shipped files; and all of the family's letters
+// on Stop, as the desktop converter's recording does), each played back; back to the shipped files; and all of the family's letters
 // exported as one file and imported on another device. The converter's own code
 // (convert/convert.js) makes every file; lettrinoFamily keeps them on this device.
 'use strict';
@@ -104,7 +104,7 @@ window.lettrinoCorner = (function () {
     }
   }
 
-  // Records from the microphone until Stop, 1.2 s of quiet after the voice, or the limit.
+  // Records from the microphone until Stop, 1 s of quiet after the voice, or the limit.
   async function record(which) {
     if (recorder) { recorder.stop(); return; }
     const [, , letterSound, , wordSound] = letterRow();
@@ -122,19 +122,45 @@ window.lettrinoCorner = (function () {
     const source = context.createMediaStreamSource(stream);
     const node = context.createScriptProcessor(4096, 1, 1);
     const chunks = [];
-    const limit = 21 * context.sampleRate;  // the converter refuses more than 20 s of voice
-    let length = 0, voiced = 0, quiet = 0, done = null;
+    // The desktop converter's stop rule (record.cpp): 50 ms blocks against the quietest so
+    // far; a voice is 15 dB over it (and over -60 dBFS), quiet again is under 8 dB over it;
+    // 1 s of quiet after the voice ends it, and so does the 20 s limit.
+    const rate = context.sampleRate;
+    const block = Math.round(rate * 0.05);
+    const limit = 20 * rate;
+    let length = 0, measured = 0, floor = 0, voice = false, quietRun = 0, done = null;
     const finished = new Promise((resolve) => { done = resolve; });
+    const all = () => {
+      const samples = new Float32Array(length);
+      let at = 0;
+      for (const chunk of chunks) { samples.set(chunk, at); at += chunk.length; }
+      return samples;
+    };
+    let pending = new Float32Array(0);
     node.onaudioprocess = (event) => {
-      const data = new Float32Array(event.inputBuffer.getChannelData(0));
+      if (length >= limit) return;
+      const data = new Float32Array(event.inputBuffer.getChannelData(0)).subarray(0, limit - length);
       chunks.push(data);
       length += data.length;
-      let sum = 0;
-      for (const v of data) sum += v * v;
-      const db = 10 * Math.log10(sum / data.length + 1e-12);
-      $('level').value = Math.max(0, Math.min(1, (db + 60) / 60));
-      if (db > -40) { voiced += data.length; quiet = 0; } else if (voiced) quiet += data.length;
-      if (length >= limit || (voiced > 0.3 * context.sampleRate && quiet > 1.2 * context.sampleRate)) done();
+      const joined = new Float32Array(pending.length + data.length);
+      joined.set(pending);
+      joined.set(data, pending.length);
+      let at = 0;
+      for (; at + block <= joined.length; at += block, measured += block) {
+        let sum = 0;
+        for (let i = at; i < at + block; ++i) sum += joined[i] * joined[i];
+        const level = sum > 0 ? 10 * Math.log10(sum / block) : -200;
+        floor = measured === 0 ? level : Math.min(floor, level);
+        $('level').value = Math.max(0, Math.min(1, (level + 60) / 60));
+        if (level > -60 && level > floor + 15) {
+          voice = true;
+          quietRun = 0;
+        } else if (voice && level < floor + 8) {
+          ++quietRun;
+        }
+      }
+      pending = joined.slice(at);
+      if ((voice && quietRun >= 20) || length >= limit) done();
     };
     source.connect(node);
     node.connect(context.destination);
@@ -148,12 +174,9 @@ window.lettrinoCorner = (function () {
     source.disconnect();
     node.disconnect();
     for (const track of stream.getTracks()) track.stop();
-    const rate = context.sampleRate;
     context.close();
     $('level').value = 0;
-    const samples = new Float32Array(length);
-    let at = 0;
-    for (const chunk of chunks) { samples.set(chunk, at); at += chunk.length; }
+    const samples = all();
     try {
       const bytes = await window.lettrinoConvert.voice(samples, rate);
       await window.lettrinoFamily.put(target, bytes);
