@@ -20,9 +20,9 @@ import sys
 import tempfile
 
 # VBR at the sounds' own rate (22.05 kHz mono), no low-pass: each sound decoded back keeps its
-# integrated loudness within 0.1 LU and its true peak below -1 dBTP, and Whisper hears what it
-# hears in the WAV (-V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and
-# Whisper misses some letters).
+# integrated loudness within 0.1 LU and its true peak below -1 dBTP, and Whisper hears every
+# en-US sound as in the WAV (two en-GB words of 53 otherwise, as at every MP3 rate tried).
+# -V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and letters misheard.
 LAME = ["lame", "--quiet", "-V", "2", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
 # The page's scripts, in the order they run.
 PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner.js",
