@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Figures for the web site in headless Chromium (scripts/build-web.sh builds it): the tap to
+"""Figures for the web site in headless Chromium (scripts/build-web.sh builds it): a first
+visit on an emulated slow link (1.6 Mbit/s, 150 ms latency; DevTools network emulation):
+the time to "Tap to start" and the bytes up to the start screen, and all a first visit
+fetches (the whole set and the page: an upper bound of the bytes up to the board); the tap to
 the parade's first frame, a click on a letter to the lesson's first pixels, the CPU the board
 tab uses while idle and while the pointer moves, and the page's memory. Times are the page's own clock (the press's event
 time to the moment the picture went onto the canvas).
@@ -49,15 +52,52 @@ def move_pointer(page, pid, seconds):
 
 def sizes():
     total = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(site) for n in ns)
-    wasm = os.path.getsize(os.path.join(site, "lettrino-web.wasm"))
+    program = [n for n in os.listdir(site) if n.startswith("lettrino-web.") and n.endswith(".wasm")][0]
+    wasm = os.path.getsize(os.path.join(site, program))
+    wasm_gz = os.path.getsize(os.path.join(site, program + ".gz"))
     js = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if n.endswith(".js"))
-    letters = sum(os.path.getsize(os.path.join(site, "letters", n)) for n in os.listdir(os.path.join(site, "letters")))
-    print("site: %.2f MB in all (target < 3 MB); lettrino-web.wasm %.1f KB (target < 300 KB); "
-          "scripts %.1f KB; letter set %.2f MB" % (total / 1e6, wasm / 1e3, js / 1e3, letters / 1e6))
+    print("site: %.2f MB in all; lettrino-web.wasm %.1f KB, %.1f KB gzipped (target < 300 KB); scripts %.1f KB"
+          % (total / 1e6, wasm / 1e3, wasm_gz / 1e3, js / 1e3))
+    for name in sorted(os.listdir(os.path.join(site, "letters"))):
+        folder = os.path.join(site, "letters", name)
+        packs = ", ".join("%s %.1f KB" % (p, os.path.getsize(os.path.join(folder, p)) / 1e3)
+                          for p in sorted(os.listdir(folder)) if p.endswith(".pack.gz"))
+        print("letter set %s: %s" % (name, packs))
+
+
+def first_visits(count):
+    """Fresh profiles on the slow link: time to the start screen, bytes by then, and all the
+    bytes a first visit fetches before its offline copy is complete."""
+    start_ms, start_bytes, all_bytes = [], [], []
+    for _ in range(count):
+        server = browser.SiteServer(site)
+        page = browser.Page()
+        try:
+            page.throttle(150, 1_600_000)
+            page.open(server.url)
+            start_ms.append(page.record("startShownAt"))
+            # The server writes ahead of the emulated link: the page's own timeline tells what
+            # had come by the start screen.
+            start_bytes.append(page.js(
+                "const t = lettrinoRecord.startShownAt; return performance.getEntriesByType('navigation')"
+                ".concat(performance.getEntriesByType('resource')).filter((e) => e.responseEnd <= t)"
+                ".reduce((sum, e) => sum + e.transferSize, 0)"))
+            browser.wait_for("the whole set", lambda: page.record("setLoaded"), 30)
+            page.wait_offline_copy()
+            time.sleep(0.5)
+            all_bytes.append(sum(r["sent"] for r in server.requests))
+        finally:
+            page.close()
+            server.stop()
+    print("first visit on 1.6 Mbit/s, 150 ms: Tap to start after median %.0f ms (best %.0f, worst %.0f; "
+          "target < 3000) over %d visits, %.0f KB by then; %.0f KB fetched in all (target < 1200 KB up to the board)"
+          % (statistics.median(start_ms), min(start_ms), max(start_ms), count, statistics.median(start_bytes) / 1e3,
+             statistics.median(all_bytes) / 1e3))
 
 
 def main():
     sizes()
+    first_visits(runs)
     server = browser.SiteServer(site)
     page = browser.Page()
     try:

@@ -3,22 +3,33 @@
 # letter set, the web app manifest and icon, the service worker for the offline copy) that
 # any static web server can serve from any folder.
 # Usage: scripts/build-web.sh [SITE_DIR]   (default: build-web/site)
-#   LETTRINO_LETTERS=DIR   the letter set to ship (default: assets/en-US)
-# Needs Debian's emscripten and a host C++ compiler (scripts/setup.sh installs both). The
-# intermediate files go to SITE_DIR.work; the site is replaced whole at the end.
+#   LETTRINO_LETTERS=DIR[:DIR...]   the letter sets to ship (default: every set under assets/)
+# Needs Debian's emscripten, lame and a host C++ compiler (scripts/setup.sh installs them).
+# The intermediate files go to SITE_DIR.work; the site is replaced whole at the end.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$(realpath -m "${1:-$here/build-web/site}")
 work=$site.work
-letters=$(realpath -m "${LETTRINO_LETTERS:-$here/assets/en-US}")
+# Every folder of assets/ with a manifest is a set; a new one needs no change here.
+sets=()
+if [ -n "${LETTRINO_LETTERS:-}" ]; then
+  IFS=: read -r -a chosen <<<"$LETTRINO_LETTERS"
+  for dir in "${chosen[@]}"; do sets+=("$(realpath -m "$dir")"); done
+else
+  for manifest in "$here"/assets/*/manifest.tsv; do sets+=("$(dirname "$manifest")"); done
+fi
 # Debian's emscripten runs its JavaScript tools with the node on PATH; a node that is not
 # Debian's finds their modules only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 say() { echo "build-web: $*" >&2; }
 command -v emcmake >/dev/null || { say "emscripten is missing: apt-get install emscripten"; exit 2; }
-[ -f "$letters/a1.ico" ] || { say "no letter set in $letters"; exit 2; }
+command -v lame >/dev/null || { say "lame is missing: apt-get install lame"; exit 2; }
+[ ${#sets[@]} -gt 0 ] || { say "no letter set"; exit 2; }
+for dir in "${sets[@]}"; do
+  if [ ! -f "$dir/a1.ico" ] || [ ! -f "$dir/manifest.tsv" ]; then say "no letter set in $dir"; exit 2; fi
+done
 mkdir -p "$work"
 
 # The fonts become tables on the host, as in the native build (tools/fontgen).
@@ -40,39 +51,44 @@ emcmake cmake -S "$here" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DLETTRIN
   -DLETTRINO_FONT_TABLES="$tables" >/dev/null
 cmake --build "$work/wasm" -j4 --target lettrino-web
 
+# The converter's image and sound code as WebAssembly, with libsamplerate and libebur128 built
+# from the sources of the Debian versions the desktop converter links. They are fetched once
+# from Debian's archive (apt-get source, through a private list in the cache folder);
+# without them the site is built without the converter.
+deps=${LETTRINO_WASM_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/lettrino-web/deps}
+fetch_deps() {
+  local apt=$deps.apt options
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$deps"
+  echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
+  options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+  apt-get "${options[@]}" -qq update &&
+    (cd "$apt" && apt-get "${options[@]}" -qq source --download-only libsamplerate0=0.2.2-3 libebur128=1.2.6-1) &&
+    tar -C "$deps" -xzf "$apt/libsamplerate_0.2.2.orig.tar.gz" &&
+    tar -C "$deps" -xzf "$apt/libebur128_1.2.6.orig.tar.gz"
+}
+convert_built=""
+if [ -f "$deps/libsamplerate-0.2.2/src/samplerate.c" ] || fetch_deps >"$work/deps.log" 2>&1; then
+  emcmake cmake -S "$here/web/convert" -B "$work/convert" -DCMAKE_BUILD_TYPE=Release \
+    -DLETTRINO_SOURCE="$here" -DLETTRINO_WASM_DEPS="$deps" >/dev/null
+  cmake --build "$work/convert" -j4 --target lettrino-convert-web
+  convert_built=1
+else
+  say "no sources of libsamplerate and libebur128 (see $work/deps.log): the site has no converter"
+fi
+
 # The site, assembled beside the old one and then put in its place.
 next=$site.new
 rm -rf "$next"
 mkdir -p "$next/letters" "$next/icons"
-cp "$here"/web/index.html "$here"/web/lettrino.js "$here"/web/record.js "$here"/web/manifest.webmanifest "$next/"
+cp "$here"/web/{index.html,manifest.webmanifest} "$next/"
 cp "$work"/wasm/src/lettrino-web.js "$work"/wasm/src/lettrino-web.wasm "$next/"
 for size in 64 128 256; do cp "$here/packaging/icons/lettrino-$size.png" "$next/icons/"; done
-find "$letters" -maxdepth 1 -type f \( -name '*.ico' -o -name '*.bmp' -o -name '*.wav' \) -exec cp {} "$next/letters/" \;
-
-python3 - "$next" "$here/web/sw.js" <<'EOF'
-import hashlib, json, os, sys
-site, template = sys.argv[1], sys.argv[2]
-letters = sorted(os.listdir(os.path.join(site, "letters")))
-total = os.path.getsize(os.path.join(site, "lettrino-web.wasm"))
-total += sum(os.path.getsize(os.path.join(site, "letters", name)) for name in letters)
-with open(os.path.join(site, "files.json"), "w") as f:
-    json.dump({"wasm": "lettrino-web.wasm", "letters": "letters/", "files": letters, "total": total}, f)
-# Every file of the site, for the offline copy; the version is a digest of all of them.
-paths = sorted(os.path.relpath(os.path.join(d, n), site) for d, _, ns in os.walk(site) for n in ns)
-digest = hashlib.sha256()
-for path in paths:
-    digest.update(path.encode() + b"\0")
-    with open(os.path.join(site, path), "rb") as f:
-        digest.update(f.read())
-urls = ["./"] + paths
-with open(template) as f:
-    text = f.read()
-text = text.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(urls))
-with open(os.path.join(site, "sw.js"), "w") as f:
-    f.write(text)
-EOF
+[ -z "$convert_built" ] || { mkdir -p "$next/convert" && cp "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"; }
+# The sets (sounds as MP3, packs gzipped), the page's scripts as one and the service worker.
+python3 "$here/web/make_site.py" "$next" "$here/web/sw.js" "${sets[@]}"
 
 rm -rf "$site"
 mv "$next" "$site"
-wasm_bytes=$(stat -c %s "$site/lettrino-web.wasm")
-say "site in $site: $(du -sb "$site" | cut -f1) bytes in all, lettrino-web.wasm $wasm_bytes bytes"
+wasm_bytes=$(stat -c %s "$work/wasm/src/lettrino-web.wasm")
+say "site in $site: $(du -sb "$site" | cut -f1) bytes in all, the program $wasm_bytes bytes"

@@ -12,14 +12,28 @@
     start: document.getElementById('start'),
     text: document.getElementById('text'),
     ended: document.getElementById('again'),
+    gate: document.getElementById('gate'),
+    corner: document.getElementById('corner'),
   };
 
-  const files = {};   // the set's icons and pictures by name, for the program's files
-  const sounds = {};  // the set's sounds by name, decoded
-  let audio = null;   // the one AudioContext, unlocked by the first tap
-  let wasm = null;    // the compiled program, instantiated afresh for every run
-  let run = null;     // the run in progress (its Module.page), or null
-  let audioRest = 0;  // the timer that suspends the idle AudioContext
+  const layout = window.lettrinoLayout;
+  const setKey = 'lettrino-letters';  // the device's chosen set, in localStorage
+
+  let list = null;       // the site's listing: the version, the program, the sets and their files
+  let letters = null;    // the chosen set as loaded: {name, files, sounds, coming, restDone}
+  let audio = null;      // the one AudioContext, unlocked by the first tap
+  let wasm = null;       // the compiled program, instantiated afresh for every run
+  let program = null;    // its compilation, under way or done
+  let run = null;        // the run in progress (its Module.page), or null
+  let audioRest = 0;     // the timer that suspends the idle AudioContext
+  let workerAsked = false;
+  // Emscripten's loader comes with the page, loaded without holding up the page's own script.
+  const glue = new Promise((resolve, reject) => {
+    if (window.createLettrino) { resolve(); return; }
+    const script = document.getElementById('glue');
+    script.addEventListener('load', resolve);
+    script.addEventListener('error', () => reject(new Error('lettrino-web.js did not load')));
+  });
 
   // A running AudioContext renders silence without end, about 1% of a core in the page and
   // as much again in the browser's audio service; between cues it rests. The first tap's
@@ -38,7 +52,16 @@
   function showScreen(name) {
     for (const key of Object.keys(screens)) screens[key].hidden = key !== name;
     record.state = name || 'running';
+    layout.running(!name);
+    if (name) layout.hint('');
   }
+
+  // On a touch device the line outside the picture says what to tap, where the program's
+  // own words speak of keys and mouse buttons.
+  const touchHints = { key: 'Tap the picture to go on', mouse: 'Tap a letter' };
+  record.onWait = (what) => {
+    if (run && record.state === 'running') layout.hint(touchHints[what] || '');
+  };
 
   function fail(message) {
     record.errors.push(String(message));
@@ -50,64 +73,185 @@
 
   // ---- loading ----
 
-  async function fetchWithProgress(url, onBytes) {
+  // On a first visit no service worker answers yet: what the page fetches goes into the
+  // offline copy from here, so the worker need not fetch it again.
+  function keep(url, bytes, type) {
+    if (!list || !window.caches || (navigator.serviceWorker && navigator.serviceWorker.controller)) return;
+    const response = new Response(bytes, { headers: { 'Content-Type': type } });
+    caches.open('lettrino-' + list.version).then((cache) => cache.put(url, response))
+      .catch((e) => record.errors.push('offline copy: ' + e));
+  }
+
+  async function fetchBytes(url, onBytes) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status);
+    const type = response.headers.get('Content-Type') || 'application/octet-stream';
+    let bytes;
     if (!response.body || !response.body.getReader) {
-      const bytes = new Uint8Array(await response.arrayBuffer());
+      bytes = new Uint8Array(await response.arrayBuffer());
       onBytes(bytes.length);
-      return bytes;
+    } else {
+      const reader = response.body.getReader();
+      const parts = [];
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        length += value.length;
+        onBytes(value.length);
+      }
+      bytes = new Uint8Array(length);
+      let at = 0;
+      for (const part of parts) { bytes.set(part, at); at += part.length; }
     }
-    const reader = response.body.getReader();
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      length += value.length;
-      onBytes(value.length);
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) { bytes.set(part, at); at += part.length; }
+    keep(url, bytes, type);
     return bytes;
   }
 
-  async function load() {
-    const list = await (await fetch('files.json')).json();
+  // The packs and the program come gzipped; a browser that cannot unpack them gets the plain files.
+  const canGunzip = typeof DecompressionStream === 'function';
+  function fileUrl(url) {
+    return canGunzip || !url.endsWith('.gz') ? url : url.slice(0, -3);
+  }
+  async function unpacked(url, bytes) {
+    if (!url.endsWith('.gz')) return bytes;
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // One pack of a set, its files one after another: a sound is decoded for Web Audio, any
+  // other file is for the program.
+  async function fetchPack(set, pack, progress) {
+    const url = set.folder + fileUrl(pack.url);
+    const bytes = await unpacked(url, await fetchBytes(url, progress));
+    const mine = letters;
+    const decoding = [];
+    let at = 0;
+    for (const [name, length] of pack.files) {
+      const data = bytes.slice(at, at + length);
+      at += length;
+      if (mine.name !== set.name) return;  // another set was chosen meanwhile
+      if (mine.family[name]) continue;     // the family's own file wins
+      if (/\.wav$/i.test(name)) {
+        if (!audio) continue;
+        decoding.push(audio.decodeAudioData(data.buffer).then(
+          (buffer) => { mine.sounds[name] = buffer; },
+          (e) => { record.errors.push(name + ': ' + e); }));
+      } else {
+        mine.files[name] = data;
+        if (run && run.module) run.module.FS.writeFile(name, data);
+      }
+    }
+    await Promise.all(decoding);
+  }
+
+  function progressBar(total) {
     const bar = document.getElementById('bar');
     const fill = document.getElementById('bar-fill');
     let received = 0;
-    const progress = (n) => {
+    fill.style.width = '0';
+    return (n) => {
       received += n;
-      const percent = Math.min(100, Math.round((100 * received) / list.total));
+      const percent = Math.min(100, Math.round((100 * received) / Math.max(1, total)));
       fill.style.width = percent + '%';
       bar.setAttribute('aria-valuenow', String(percent));
     };
+  }
+
+  // Loads a set: what the parade and the first screens need before the start screen, the
+  // rest (pictures, word sounds) in the background; a lesson's sound that is still on its
+  // way plays when it comes, and presses wait until the pictures are there.
+  async function loadSet(name) {
+    const set = list.sets.find((s) => s.name === name);
+    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false, family: {} };
+    const mine = letters;
+    try {
+      mine.family = window.lettrinoFamily ? await window.lettrinoFamily.all() : {};
+    } catch (e) {
+      record.errors.push('the family\'s letters: ' + e);
+    }
+    for (const [file, bytes] of Object.entries(mine.family)) {
+      if (!/\.wav$/i.test(file)) mine.files[file] = bytes;
+      else if (audio) {
+        try { mine.sounds[file] = await audio.decodeAudioData(bytes.slice().buffer); } catch (e) {
+          record.errors.push(file + ': ' + e);
+        }
+      }
+    }
+    record.set = name;
+    record.setLoaded = null;
+    showScreen('loading');
+    document.getElementById('load-text').textContent = 'Loading the letters…';
+    const progressOf = progressBar(set.first.bytes + (program ? 0 : list.program[2]));
+    if (!program) {
+      const url = fileUrl(list.program[1]);
+      program = fetchBytes(url, progressOf).then((bytes) => unpacked(url, bytes))
+        .then((bytes) => WebAssembly.compile(bytes));
+    }
+    await Promise.all([program, fetchPack(set, set.first, progressOf), glue]);
+    wasm = await program;
+    if (letters.name !== name) return;
+    showScreen('start');
+    record.startShownAt = performance.now();
+    const rest = fetchPack(set, set.rest, () => {});
+    for (const [file] of set.rest.files) mine.coming[file] = rest;
+    rest.then(() => {
+      if (letters !== mine) return;
+      mine.restDone = true;
+      record.setLoaded = name;
+      if (run) run.release();
+      askForWorker();
+    }).catch((e) => record.errors.push('the letters: ' + e));
+  }
+
+  // The service worker is registered once the page has fetched everything, so that it finds
+  // every file already in its cache.
+  function askForWorker() {
+    if (workerAsked || !('serviceWorker' in navigator)) return;
+    workerAsked = true;
+    navigator.serviceWorker.register('sw.js').catch((e) => record.errors.push('offline copy: ' + e));
+  }
+
+  function chosenSet() {
+    const names = list.sets.map((s) => s.name);
+    let stored = null;
+    try { stored = localStorage.getItem(setKey); } catch (e) { /* storage refused */ }
+    if (stored && names.includes(stored)) return stored;
+    return window.lettrinoChooseSet(navigator.languages || [navigator.language], names, list.default);
+  }
+
+  function showChooser(current) {
+    const chooser = document.getElementById('chooser');
+    const select = document.getElementById('set');
+    select.textContent = '';
+    for (const set of list.sets) {
+      const option = document.createElement('option');
+      option.value = set.name;
+      option.textContent = set.language || set.name;
+      select.appendChild(option);
+    }
+    select.value = current;
+    chooser.hidden = list.sets.length < 2;
+  }
+
+  function chooseAnother(name) {
+    if (!list.sets.some((s) => s.name === name) || name === letters.name) return;
+    try { localStorage.setItem(setKey, name); } catch (e) { /* remembered for this visit only */ }
+    loadSet(name).catch(fail);
+  }
+
+  async function load() {
+    list = window.lettrinoFiles;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (Context) audio = new Context();
     } catch (e) {
       record.errors.push('no sound: ' + e);
     }
-    const decoding = [];
-    const jobs = list.files.map(async (name) => {
-      const bytes = await fetchWithProgress(list.letters + name, progress);
-      if (/\.wav$/i.test(name)) {
-        if (!audio) return;
-        decoding.push(audio.decodeAudioData(bytes.buffer).then(
-          (buffer) => { sounds[name] = buffer; },
-          (e) => { record.errors.push(name + ': ' + e); }));
-      } else {
-        files[name] = bytes;
-      }
-    });
-    const program = fetchWithProgress(list.wasm, progress).then((bytes) => WebAssembly.compile(bytes));
-    await Promise.all(jobs);
-    wasm = await program;
-    await Promise.all(decoding);
-    showScreen('start');
+    const name = chosenSet();
+    showChooser(name);
+    return loadSet(name);
   }
 
   // ---- one run of the program ----
@@ -143,10 +287,21 @@
         record.programMemory = memory.byteLength;  // the program's whole memory
       },
       nextEvent() { return page.events.shift(); },
+      held: [],  // presses, and what came after them, until the set's pictures are there
+      module: null,
       push(event) {
         if (page.over) return;
+        if (page.held.length || (event.type !== 2 && !letters.restDone)) {
+          page.held.push(event);
+          return;
+        }
         page.events.push(event);
         page.resume();
+      },
+      release() {
+        const held = page.held;
+        page.held = [];
+        for (const event of held) page.push(event);
       },
       // The program sleeps until an event, the cue's end or the timeout (negative: none).
       sleep(ms, wakeUp) {
@@ -167,8 +322,33 @@
         }
       },
       startCue(name) {
-        const buffer = sounds[name];
-        if (!buffer || !audio) return false;
+        if (!audio) return false;
+        const cue = record.cues[record.cues.length - 1];
+        if (cue && cue.name === name) cue.family = !!letters.family[name];  // for the tests
+        const buffer = letters.sounds[name];
+        if (buffer) {
+          page.play(buffer);
+          return true;
+        }
+        const coming = letters.coming[name];
+        if (!coming) return false;
+        // Still on its way: the cue begins when it has come (or ends at once if it failed).
+        const waiting = { stop() {} };
+        page.cue = waiting;
+        page.cueEnded = false;
+        const mine = letters;
+        coming.then(() => {
+          if (page.cue !== waiting) return;
+          if (mine.sounds[name]) {
+            page.play(mine.sounds[name]);
+          } else {
+            page.cueEnded = true;
+            page.resume();
+          }
+        });
+        return true;
+      },
+      play(buffer) {
         audioBusy();
         const source = audio.createBufferSource();
         source.buffer = buffer;
@@ -181,7 +361,6 @@
           page.resume();
         };
         source.start();
-        return true;
       },
       // True once, when the playing cue has ended.
       cueDone() {
@@ -235,7 +414,8 @@
         return {};
       },
       preRun: [(module) => {
-        for (const name of Object.keys(files)) module.FS.writeFile(name, files[name]);
+        page.module = module;
+        for (const name of Object.keys(letters.files)) module.FS.writeFile(name, letters.files[name]);
       }],
     }).catch((e) => fail(e));
   }
@@ -243,6 +423,7 @@
   // The tap that starts a run also lets the page play sound.
   async function tapToStart(event) {
     if (run || !wasm || (record.state !== 'start' && record.state !== 'ended')) return;
+    if (event && event.target && event.target.closest && event.target.closest('#chooser, #grown-ups')) return;
     if (event) event.preventDefault();
     record.tapAt = performance.now();
     if (audio && audio.state !== 'running') {
@@ -250,6 +431,14 @@
       await Promise.race([resumed, new Promise((r) => setTimeout(r, 500))]);
     }
     startRun();
+  }
+
+  function playOnce(buffer) {
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    record.push(record.cornerSounds, { at: performance.now(), seconds: buffer.duration });
+    source.start();
   }
 
   // ---- input ----
@@ -314,7 +503,9 @@
       return;
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
+    if (record.state === 'gate' || record.state === 'corner') return;  // the page's own controls
     if (record.state === 'start' || record.state === 'ended') {
+      if (document.activeElement && document.activeElement.id === 'set') return;
       if (event.code === 'Enter' || event.code === 'Space') tapToStart(event);
       return;
     }
@@ -332,8 +523,23 @@
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch((e) => record.errors.push('offline copy: ' + e));
-  }
+  document.getElementById('set').addEventListener('change', (event) => chooseAnother(event.target.value));
+  window.lettrinoCorner.start({
+    show: showScreen,
+    set: () => list.sets.find((s) => s.name === letters.name),
+    file: (name) => letters.files[name],
+    // A sound of the corner, played at once (the corner is reached by taps, so sound is allowed).
+    play(bytes) {
+      if (!audio) return;
+      audio.resume().catch(() => {});
+      audio.decodeAudioData(bytes.slice().buffer).then((buffer) => playOnce(buffer), (e) => record.errors.push(String(e)));
+    },
+    playShipped(name) {
+      if (audio && letters.sounds[name]) { audio.resume().catch(() => {}); playOnce(letters.sounds[name]); }
+    },
+    done() { loadSet(letters.name).catch(fail); },
+  });
+  // A page that the service worker already answers keeps it up to date at once.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) askForWorker();
   load().catch(fail);
 })();

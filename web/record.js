@@ -18,6 +18,11 @@ window.lettrinoRecord = (function () {
     tapAt: null,       // the tap that started the latest run
     errors: [],        // what went wrong in the page or the program
     programMemory: 0,  // bytes of the program's memory (WebAssembly), as last seen
+    set: null,         // the letter set chosen
+    setLoaded: null,   // the set whose every file has come
+    startShownAt: null,  // when the start screen showed, ms since the page's navigation
+    onWait: null,      // the page's hook for the program's waits
+    cornerSounds: [],  // {at, seconds}: sounds the parents' corner played
   };
   function push(list, item) {
     list.push(item);
@@ -30,7 +35,10 @@ window.lettrinoRecord = (function () {
     else if (kind === 'cue-end') {
       const cue = record.cues[record.cues.length - 1];
       if (cue) { cue.end = at; cue.how = detail; }
-    } else if (kind === 'wait') push(record.waits, { what: detail, at: at, run: record.runs });
+    } else if (kind === 'wait') {
+      push(record.waits, { what: detail, at: at, run: record.runs });
+      if (record.onWait) record.onWait(detail);
+    }
     else if (kind === 'trace') push(record.trace, detail);
   };
   return record;

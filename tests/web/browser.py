@@ -39,12 +39,49 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Counted:
+    """The response stream of one connection, counting the bytes written to it."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.bytes = 0
+
+    def write(self, data):
+        self.bytes += len(data)
+        return self.stream.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.stream, name)
+
+
+class Logged(Quiet):
+    """Serves the site and notes every request: method, path, Host, the request's body
+    length, and the bytes sent back (headers and body)."""
+
+    def setup(self):
+        super().setup()
+        self.wfile = Counted(self.wfile)
+
+    def handle_one_request(self):
+        before = self.wfile.bytes
+        super().handle_one_request()
+        if getattr(self, "command", None) and getattr(self, "requestline", ""):
+            self.server.requests.append({
+                "method": self.command, "path": self.path.split("?", 1)[0], "host": self.headers.get("Host", ""),
+                "body": int(self.headers.get("Content-Length", 0) or 0) + (1 if self.headers.get("Transfer-Encoding") else 0),
+                "sent": self.wfile.bytes - before, "at": time.monotonic()})
+            self.requestline = ""
+
+
 class SiteServer:
-    """Serves one folder on 127.0.0.1 at a free port until stop()."""
+    """Serves one folder on 127.0.0.1 at a free port until stop(); `requests` lists what it
+    was asked for (Logged)."""
 
     def __init__(self, folder):
-        handler = functools.partial(Quiet, directory=folder)
+        handler = functools.partial(Logged, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.requests = []
+        self.requests = self.server.requests
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -72,14 +109,18 @@ def wait_for(what, check, timeout=20.0, step=0.05):
 class Page:
     """One headless Chromium with its own profile, showing the site."""
 
-    def __init__(self, width=960, height=863):
-        self.profile = tempfile.mkdtemp(prefix="lettrino-chromium-")
+    def __init__(self, width=960, height=863, lang="en-US", accept_languages=None, profile=None, arguments=()):
+        """`lang` is Chromium's --lang; `accept_languages` its language preference (default
+        the same); `profile` an existing profile folder to use, kept on close."""
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="lettrino-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--mute-audio",
                          "--window-size=%d,%d" % (width, height), "--user-data-dir=" + self.profile,
-                         "--no-first-run", "--disable-extensions"]:
+                         "--no-first-run", "--disable-extensions", "--lang=" + lang, *arguments]:
             options.add_argument(argument)
+        options.add_experimental_option("prefs", {"intl.accept_languages": accept_languages or lang})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(30)
 
@@ -87,7 +128,8 @@ class Page:
         try:
             self.driver.quit()
         finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            if self.own_profile:
+                shutil.rmtree(self.profile, ignore_errors=True)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -100,8 +142,45 @@ class Page:
 
     def open(self, url):
         self.driver.get(url)
-        wait_for("the start screen", lambda: self.state() in ("start", "failed"), 30)
+        self.wait_start()
+
+    def wait_start(self, timeout=30):
+        wait_for("the start screen", lambda: self.state() in ("start", "failed"), timeout)
         assert self.state() == "start", "page failed: %s" % self.record("errors")
+
+    def wait_offline_copy(self):
+        """Until the service worker is active, which is once the page has fetched every file."""
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+
+    def emulate(self, width, height, touch):
+        """The viewport and, for touch, a device whose main input is a finger."""
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+        # The page sees the new size at its next frames (resize comes before animation frames).
+        self.driver.execute_async_script(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+
+    def throttle(self, latency_ms, bits_per_second):
+        """DevTools network emulation of a slow link, both ways."""
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": latency_ms, "downloadThroughput": bits_per_second / 8,
+            "uploadThroughput": bits_per_second / 8})
+
+    def resources(self):
+        """Every URL the page asked for (the document and its resources), from its timeline."""
+        return self.js("return performance.getEntriesByType('navigation').concat("
+                       "performance.getEntriesByType('resource')).map((e) => e.name)")
+
+    def skip_to_board(self, run=1):
+        """A tap to start, the whole parade, the title's key: the board waits for the mouse."""
+        self.tap_page()
+        self.wait_cues(27, run=run, timeout=90)
+        self.wait_idle("key")
+        self.key("space")
+        self.wait_idle("mouse")
 
     # ---- input, all through the DevTools protocol, so the browser takes it as a person's ----
 

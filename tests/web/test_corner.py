@@ -1,0 +1,220 @@
+"""The parents' corner of the web site, end to end in headless Chromium: through the gate, a
+photo given to the file input and the word's sound recorded from Chromium's fake microphone
+(fed from a prepared WAV); then a run whose lesson for C shows the new picture (pixel for
+pixel what the headless stand draws with the desktop converter's file of the same photo) and
+plays the family's sound; an export, a fresh profile, its import and the same lesson; back to
+the shipped files and the shipped lesson. Throughout, no request has a body and none goes
+to another origin.
+
+Needs LETTRINO_SITE (the built site, with its converter), LETTRINO_HEADLESS, LETTRINO_CONVERT
+(the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS."""
+
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+try:
+    import browser
+    from browser import CELL_Y, cell_x, wait_for
+    import test_convert
+except ImportError as missing:  # python3-selenium or python3-pil: skipped, as ctest's 77 says
+    print("skipped: %s" % missing)
+    sys.exit(77)
+
+SITE = os.environ.get("LETTRINO_SITE", "")
+HEADLESS = os.environ.get("LETTRINO_HEADLESS", "")
+CONVERT = os.environ.get("LETTRINO_CONVERT", "")
+LETTERS = os.environ.get("LETTRINO_LETTERS", "")
+ARTIFACTS = os.environ.get("LETTRINO_ARTIFACTS", "/tmp/lettrino-web-artifacts")
+
+LESSON_C = """
+mouse 0 560 200
+key 32
+mouse 0 {c} {y}
+mouse 1 {c} {y}
+mouse 0 {c} {y}
+mouse 0 560 200
+snap @{name} pointer
+mouse 0 560 200
+key 27
+mouse 0 560 200
+"""
+
+
+def fake_microphone(path):
+    """A voice and then quiet long enough for the corner to stop on silence; Chromium loops it."""
+    test_convert.recording(path, rate=48000)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    quiet = bytes(2 * 48000 * 2)  # two more seconds of silence
+    size = int.from_bytes(data[40:44], "little") + len(quiet)
+    data[40:44] = size.to_bytes(4, "little")
+    data[4:8] = (len(data) - 8 + len(quiet)).to_bytes(4, "little")
+    with open(path, "wb") as f:
+        f.write(bytes(data) + quiet)
+
+
+class Corner(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = os.path.join(ARTIFACTS, "corner")
+        os.makedirs(cls.folder, exist_ok=True)
+        cls.photo = os.path.join(cls.folder, "photo.png")
+        test_convert.photo(cls.photo)
+        cls.microphone = os.path.join(cls.folder, "microphone.wav")
+        fake_microphone(cls.microphone)
+        # What the lesson must show: the shipped set with the desktop converter's picture.
+        own = os.path.join(cls.folder, "own-letters")
+        shutil.rmtree(own, ignore_errors=True)
+        shutil.copytree(LETTERS, own)
+        subprocess.run([CONVERT, "--force", "picture", cls.photo, os.path.join(own, "cat.bmp")], check=True,
+                       capture_output=True, timeout=60)
+        snaps = os.path.join(cls.folder, "own")
+        os.makedirs(snaps, exist_ok=True)
+        browser.headless_snaps(HEADLESS, own, LESSON_C.format(c=cell_x(3), y=CELL_Y, name="lesson.png"), snaps)
+        cls.own_lesson = os.path.join(snaps, "lesson.png")
+        snaps = os.path.join(cls.folder, "shipped")
+        os.makedirs(snaps, exist_ok=True)
+        browser.headless_snaps(HEADLESS, LETTERS, LESSON_C.format(c=cell_x(3), y=CELL_Y, name="lesson.png"), snaps)
+        cls.shipped_lesson = os.path.join(snaps, "lesson.png")
+
+    def setUp(self):
+        self.server = browser.SiteServer(SITE)
+        self.addCleanup(self.server.stop)
+
+    def page(self):
+        page = browser.Page(arguments=["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
+                                       "--use-file-for-fake-audio-capture=" + self.microphone])
+        self.addCleanup(page.close)
+        page.open(self.server.url)
+        return page
+
+    def through_the_gate(self, page):
+        x, y = page.js("const r = document.getElementById('grown-ups').getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]")
+        # A short press is not enough, nor a wrong answer.
+        page.mouse("mousePressed", x, y, "left", 1)
+        time.sleep(0.5)
+        page.mouse("mouseReleased", x, y, "left", 0)
+        self.assertEqual(page.state(), "start")
+        for answer_right in (False, True):
+            page.mouse("mousePressed", x, y, "left", 1)
+            wait_for("the gate's question", lambda: page.state() == "gate")
+            page.mouse("mouseReleased", x, y, "left", 0)
+            a, b = [int(n) for n in page.js("return document.getElementById('gate-question').textContent").split("+")]
+            page.driver.find_element("id", "gate-answer").send_keys(str(a + b + (0 if answer_right else 1)) + "\n")
+            wait_for("the gate's answer", lambda: page.state() in ("start", "corner"))
+            self.assertEqual(page.state(), "corner" if answer_right else "start")
+        self.assertEqual(page.record("runs"), 0, "the gate started a run")
+
+    def status(self, page, until):
+        return wait_for("the corner to say '%s'" % until, lambda: until in page.js(
+            "return document.getElementById('corner-status').textContent"), 30)
+
+    def choose_letter(self, page, letter):
+        page.js("const s = document.getElementById('corner-letter'); s.value = arguments[0];"
+                "s.dispatchEvent(new Event('change'))", letter)
+
+    def done(self, page):
+        page.driver.find_element("id", "corner-done").click()
+        page.wait_start()
+
+    def lesson_c(self, page, run, want, family):
+        page.skip_to_board(run=run)
+        page.click_at(cell_x(3), CELL_Y)
+        cues = page.wait_cues(29, run=run)[27:]
+        self.assertEqual([c["name"] for c in cues], ["c1.wav", "cat.wav"])
+        self.assertEqual([c.get("family") for c in cues], [False, family])
+        self.assertEqual({c["how"] for c in cues}, {"ended"})
+        page.wait_idle("mouse")
+        page.move_to(560, 200)
+        page.expect_canvas(want, "the lesson for C")
+        page.key("escape")
+        wait_for("the play-again screen", lambda: page.state() == "ended")
+
+    def no_body_nor_other_origin(self, page):
+        self.assertEqual({r["method"] for r in self.server.requests}, {"GET"})
+        self.assertEqual([r["path"] for r in self.server.requests if r["body"]], [])
+        origin = self.server.url.rstrip("/")
+        self.assertEqual([u for u in page.resources() if not u.startswith((origin + "/", "data:", "blob:"))], [])
+
+    def test_a_family_letter_from_the_corner_to_the_lesson_and_back(self):
+        page = self.page()
+        self.through_the_gate(page)
+        self.choose_letter(page, "c")
+        page.driver.find_element("id", "picture-file").send_keys(self.photo)
+        self.status(page, "yours: cat.bmp")
+        page.driver.find_element("id", "record-word").click()
+        self.status(page, "yours: cat.wav")
+        page.driver.find_element("id", "play-word").click()
+        wait_for("the corner's playback", lambda: page.record("cornerSounds"))
+        self.assertIn("cat.bmp", page.js("return document.getElementById('corner-own').textContent"))
+        self.done(page)
+        page.tap_page()
+        self.lesson_c(page, 1, self.own_lesson, True)
+
+        # Back to the shipped files: the shipped lesson again.
+        page.driver.refresh()
+        page.wait_start()
+        self.through_the_gate(page)
+        self.choose_letter(page, "c")
+        page.driver.find_element("id", "shipped").click()
+        self.status(page, "shipped files are back for C")
+        self.done(page)
+        page.tap_page()
+        self.lesson_c(page, 1, self.shipped_lesson, False)
+        self.no_body_nor_other_origin(page)
+        self.assertEqual(page.record("errors"), [])
+
+    def test_an_export_imported_on_another_device(self):
+        page = self.page()
+        self.through_the_gate(page)
+        self.choose_letter(page, "c")
+        page.driver.find_element("id", "picture-file").send_keys(self.photo)
+        self.status(page, "yours: cat.bmp")
+        page.driver.find_element("id", "record-word").click()
+        self.status(page, "yours: cat.wav")
+        exported = page.driver.execute_async_script(
+            "const done = arguments[0]; lettrinoFamily.exportAll().then((b) => b.arrayBuffer()).then((a) => {"
+            "let s = ''; for (const x of new Uint8Array(a)) s += String.fromCharCode(x); done(btoa(s)); });")
+        export = os.path.join(self.folder, "lettrino-letters.tar")
+        with open(export, "wb") as f:
+            f.write(base64.b64decode(exported))
+        listed = subprocess.run(["tar", "-tf", export], capture_output=True, text=True, check=True).stdout.split()
+        self.assertEqual(sorted(listed), ["cat.bmp", "cat.wav"])
+        self.no_body_nor_other_origin(page)
+        page.close()
+
+        other = self.page()
+        self.through_the_gate(other)
+        other.driver.find_element("id", "import").send_keys(export)
+        self.status(other, "Imported 2 files")
+        self.done(other)
+        other.tap_page()
+        self.lesson_c(other, 1, self.own_lesson, True)
+        self.no_body_nor_other_origin(other)
+        self.assertEqual(other.record("errors"), [])
+
+
+def main():
+    for tool in (browser.CHROMIUM, browser.CHROMEDRIVER):
+        if not os.access(tool, os.X_OK):
+            print("skipped: no %s (chromium, chromium-driver)" % tool)
+            sys.exit(77)
+    if not SITE or not os.path.isfile(os.path.join(SITE, "convert", "lettrino-convert-web.wasm")):
+        print("skipped: the site in %s has no converter (scripts/build-web.sh)" % SITE)
+        sys.exit(77)
+    for name, value in [("LETTRINO_HEADLESS", HEADLESS), ("LETTRINO_CONVERT", CONVERT), ("LETTRINO_LETTERS", LETTERS)]:
+        if not value:
+            print("skipped: %s is not set" % name)
+            sys.exit(77)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
