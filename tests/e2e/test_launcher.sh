@@ -172,6 +172,12 @@ for word in Esc "1, 2" --letters --window "$sets/NAME/" "$home/.local/share/lett
 done
 
 # --- The set: --letters, else the desktop's language, else en-US.
+# The "zed" regions: the launcher's list and the web page's are the same.
+launcher_regions=$(grep -o '^british_regions=.*' "$source_dir/packaging/lettrino.in" | grep -o '[A-Z][A-Z]' | sort)
+web_regions=$(sed -n '/britishRegions = new Set/,/]);/p' "$source_dir/web/languages.js" | grep -o "'[A-Z][A-Z]'" | tr -d "'" | sort)
+{ [ -n "$launcher_regions" ] && [ "$launcher_regions" = "$web_regions" ]; } ||
+  fail "the launcher's zed regions (${launcher_regions//$'\n'/ }) differ from the web page's (${web_regions//$'\n'/ })"
+
 # set | environment | arguments
 while IFS='|' read -r want envs args; do
   want=${want// /}
@@ -186,7 +192,9 @@ en-US | LANG=C.UTF-8                               |
 en-GB | LANG=en_GB.UTF-8                           |
 en-GB | LANG=en_GB                                 |
 en-GB | LANG=en_GB.ISO-8859-15@euro                |
-en-US | LANG=en_AU.UTF-8                           |
+en-GB | LANG=en_AU.UTF-8                           |
+en-GB | LANGUAGE=en_NZ LANG=C                       |
+en-US | LANG=en_CA.UTF-8                           |
 en-US | LANG=fr_FR.UTF-8                           |
 en-GB | LC_MESSAGES=en_GB.UTF-8 LANG=en_US.UTF-8   |
 en-US | LC_MESSAGES=en_US.UTF-8 LANG=en_GB.UTF-8   |
