@@ -41,19 +41,21 @@ def speech_span(x, rate):
 
 def trim(x, rate):
     """The speech with exactly EDGE_SECONDS before and after it (silence added where the
-    synthesis left less), and short fades at both ends so nothing clicks."""
+    synthesis left less), faded in and out so that nothing clicks.
+
+    The fades lie on what the voice said, not on the added silence: the cut from the
+    carrier phrase often starts in the middle of a waveform, and a fade over digital
+    zeros would leave that step in place."""
     start, end = speech_span(x, rate)
     edge = int(round(rate * EDGE_SECONDS))
     before = x[max(0, start - edge) : start]
     after = x[end : end + edge]
-    y = np.concatenate(
-        [np.zeros(edge - len(before)), before, x[start:end], after, np.zeros(edge - len(after))]
-    ).astype(np.float64)
-    fade = int(rate * FADE_SECONDS)
+    kept = np.concatenate([before, x[start:end], after]).astype(np.float64)
+    fade = min(int(rate * FADE_SECONDS), len(kept) // 2)
     ramp = 0.5 - 0.5 * np.cos(np.linspace(0, np.pi, fade))
-    y[:fade] *= ramp
-    y[-fade:] *= ramp[::-1]
-    return y
+    kept[:fade] *= ramp
+    kept[len(kept) - fade :] *= ramp[::-1]
+    return np.concatenate([np.zeros(edge - len(before)), kept, np.zeros(edge - len(after))])
 
 
 def loudness(x, rate):
