@@ -11,7 +11,7 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
@@ -52,7 +52,6 @@ EMOJI = [
     ("kite", "\U0001FA81", False),
     ("ladybug", "\U0001F41E", True),
     ("moon", "\U0001F319", False),
-    ("nine", "9\uFE0F\u20E3", False),
     ("owl", "\U0001F989", False),
     ("pencil", "\u270F\uFE0F", False),
     ("rabbit", "\U0001F407", False),
@@ -148,17 +147,36 @@ class Canvas:
 
 
 def traffic_light():
+    """A traffic light showing green: its red and amber lamps dark but still coloured, so
+    it reads as a traffic light at once, and the green one lit and shining. Green means go;
+    no written word, as the child cannot read it."""
     c = Canvas()
-    c.rect((14, 8, 86, 176), DARK_GREY, outline=LIGHT_GREY, width=3, radius=14)
-    c.rect((42, 176, 58, 198), LIGHT_GREY)
-    for y, lit in ((42, False), (92, False), (142, True)):
-        if lit:
-            c.ellipse((50 - 30, y - 30, 50 + 30, y + 30), GREEN)
-            c.ellipse((50 - 24, y - 24, 50 + 24, y + 24), LIGHT_GREEN)
-            c.ellipse((50 - 14, y - 16, 50 - 2, y - 4), WHITE)
-        else:
-            c.ellipse((50 - 23, y - 23, 50 + 23, y + 23), BLACK, outline=LIGHT_GREY, width=2)
-    c.text((146, 112), "GO", 60, LIGHT_GREEN, stroke=2, stroke_fill=GREEN)
+    y = 140
+    for k in range(16):  # the light it gives, in rays that show beside and below the housing
+        a = 2 * math.pi * k / 16
+        c.line([(100 + 40 * math.cos(a), y + 40 * math.sin(a)), (100 + 68 * math.cos(a), y + 68 * math.sin(a))],
+               LIGHT_GREEN, 4)
+    c.rect((58, 4, 142, 178), DARK_GREY, outline=LIGHT_GREY, width=3, radius=16)
+    c.rect((92, 178, 108, 200), LIGHT_GREY)
+    for ly, dark in ((34, (110, 0, 0)), (84, (110, 80, 0))):
+        c.ellipse((100 - 26, ly - 26, 100 + 26, ly + 26), dark, outline=BLACK, width=2)
+    c.ellipse((100 - 32, y - 32, 100 + 32, y + 32), GREEN)
+    c.ellipse((100 - 27, y - 27, 100 + 27, y + 27), LIGHT_GREEN)
+    c.ellipse((100 - 16, y - 18, 100 - 3, y - 5), WHITE)
+    return c.done()
+
+
+def nine():
+    """The numeral 9 with nine dots beside it in threes, as on a die or a counting card:
+    a child who does not know the numeral yet counts nine. (A 9 on a key would be named
+    "key" or "button", the words of K and B.)"""
+    c = Canvas()
+    c.text((62, 100), "9", 150, YELLOW, stroke=3, stroke_fill=BROWN)
+    colours = [LIGHT_RED, LIGHT_GREEN, LIGHT_CYAN]
+    for row in range(3):
+        for col in range(3):
+            x, y = 134 + col * 24, 52 + row * 48
+            c.ellipse((x - 10, y - 10, x + 10, y + 10), colours[row])
     return c.done()
 
 
@@ -311,6 +329,7 @@ def knitting():
 
 DRAWN = [
     ("go", traffic_light),
+    ("nine", nine),
     ("quarter", quarter),
     ("jack", jack_in_the_box),
     ("xylo", xylophone),

@@ -108,7 +108,8 @@ def make(voice, text, cfg, seed):
     while True:
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
-        y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme")), rate)
+        said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"))
+        y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             return sound.level(y, rate), rate
         length_scale = round(length_scale + SLOWER, 2)
@@ -137,12 +138,23 @@ def read_seeds(set_name, voice_name):
     return {file: seed for file, (seed, _pace) in read_choices(set_name, voice_name).items()}
 
 
+# The seeds file's columns after the file's name and seed, each "-" where the sound takes
+# what the set has: (key, how it is read, how it is written).
+OWN_COLUMNS = (
+    ("length_scale", float, str),
+    ("carrier", lambda f: tuple(f.split("|")), "|".join),
+    ("cut", str, str),
+    ("noise", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("emphasis", float, str),
+)
+
+
 def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
-    spoken_in_carrier) and a sixth its own noise scales ("NOISE/NOISE_W"), where the set's
-    did not give a sound the recognisers heard right with any seed ("-" leaves one as the
-    set has it)."""
+    spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W") and a seventh its own
+    high-frequency emphasis in dB (sound.emphasise), where the set's did not give a sound
+    the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
     if os.path.exists(path):
@@ -151,16 +163,23 @@ def read_choices(set_name, voice_name):
                 if line.strip() and not line.startswith("#"):
                     fields = line.rstrip("\n").split("\t")
                     own = {}
-                    if len(fields) > 2 and fields[2] != "-":
-                        own["length_scale"] = float(fields[2])
-                    if len(fields) > 3 and fields[3] != "-":
-                        own["carrier"] = tuple(fields[3].split("|"))
-                    if len(fields) > 4 and fields[4] != "-":
-                        own["cut"] = fields[4]
-                    if len(fields) > 5 and fields[5] != "-":
-                        own["noise"] = tuple(float(n) for n in fields[5].split("/"))
+                    for (key, parse, _), field in zip(OWN_COLUMNS, fields[2:]):
+                        if field != "-":
+                            own[key] = parse(field)
                     seeds[fields[0]] = (int(fields[1]), own)
     return seeds
+
+
+def write_choices(path, set_name, voice_name, choices):
+    """Writes {file: (seed, overrides)} in the form read_choices reads."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales and "
+                "high-frequency emphasis of its own where it has one (choose.py, speak.py)\n")
+        for file, (seed, own) in choices.items():
+            fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
+            while fields[-1] == "-":
+                fields.pop()
+            f.write("\t".join(fields) + "\n")
 
 
 def main():
