@@ -54,6 +54,10 @@ EMOJI = [
     ("moon", "\U0001F319", False),
     ("owl", "\U0001F989", False),
     ("pencil", "\u270F\uFE0F", False),
+    # Q's word is "question mark", a thing both American and British children name so:
+    # the coin the file's name recalls is a quarter only to an American child, and "coin"
+    # or "money" to the others, words of C and M. The file keeps the name the lessons read.
+    ("quarter", "\u2753", False),
     ("rabbit", "\U0001F407", False),
     ("scissors", "\u2702\uFE0F", False),
     ("turtle", "\U0001F422", False),
@@ -177,21 +181,6 @@ def nine():
         for col in range(3):
             x, y = 134 + col * 24, 52 + row * 48
             c.ellipse((x - 10, y - 10, x + 10, y + 10), colours[row])
-    return c.done()
-
-
-def quarter():
-    c = Canvas()
-    c.ellipse((4, 4, 196, 196), LIGHT_GREY, outline=WHITE, width=3)
-    for k in range(120):  # the reeded edge
-        a = 2 * math.pi * k / 120
-        c.line([(100 + 90 * math.cos(a), 100 + 90 * math.sin(a)), (100 + 96 * math.cos(a), 100 + 96 * math.sin(a))],
-               DARK_GREY, 1)
-    c.ellipse((22, 22, 178, 178), None, outline=DARK_GREY, width=2)
-    c.ellipse((30, 26, 170, 174), (200, 200, 200))
-    c.text((100, 56), "LIBERTY", 20, DARK_GREY)
-    c.text((100, 108), "25\u00A2", 58, WHITE, stroke=2, stroke_fill=DARK_GREY)
-    c.text((100, 156), "QUARTER", 18, DARK_GREY)
     return c.done()
 
 
@@ -330,7 +319,6 @@ def knitting():
 DRAWN = [
     ("go", traffic_light),
     ("nine", nine),
-    ("quarter", quarter),
     ("jack", jack_in_the_box),
     ("xylo", xylophone),
     ("vaccumer", vacuum_cleaner),
