@@ -57,7 +57,7 @@ EMOJI = [
     # Q's word is "question mark", a thing both American and British children name so:
     # the coin the file's name recalls is a quarter only to an American child, and "coin"
     # or "money" to the others, words of C and M. The file keeps the name the lessons read.
-    ("quarter", "\u2753", False),
+    ("quarter", "\u2753", True),
     ("rabbit", "\U0001F407", False),
     ("scissors", "\u2702\uFE0F", False),
     ("turtle", "\U0001F422", False),

@@ -73,8 +73,9 @@ def main():
     ap.add_argument("--conditions", default=",".join(listening.CONDITIONS),
                     help="comma-separated listening conditions to choose under")
     ap.add_argument("--letters", action="store_true", help="only the letters' sounds")
-    ap.add_argument("--variants", action="store_true",
-                    help="try the present choice, then each of VARIANTS, keep the best")
+    ap.add_argument("--variants", nargs="?", const=",".join(v for v, _ in VARIANTS),
+                    help="try the present choice, then these of VARIANTS (comma-separated; all if none "
+                         "is named), and keep the best")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
     cfg = dict(speak.SETS[args.set])
@@ -106,8 +107,9 @@ def main():
         own = dict(own, **given)
         seeds = range(args.from_seed, args.from_seed + args.seeds)
         if args.variants:
+            wanted = args.variants.split(",")
             tries = [("present", seed_now, own)] + [(v, seed, dict(own, **change))
-                                                    for v, change in VARIANTS for seed in seeds]
+                                                    for v, change in VARIANTS if v in wanted for seed in seeds]
         else:
             tries = [("given", seed, own) for seed in seeds]
         best = None

@@ -46,6 +46,7 @@ DEFAULT_SEED = 1
 PUNCTUATION = set(",.:;!?")
 SHORTEST = 0.42  # seconds, trimmed: a loudness needs one 0.4 s block
 SLOWER = 0.1  # length scale added for a sound that comes out shorter than that
+LEAD_SECONDS = 0.02  # of the pause before the text, kept for the fade-in to lie on
 
 
 def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
@@ -56,7 +57,10 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     alignment often puts most of a word's first fricative in that pause (the /z/ of "zee"
     starts some 100 ms before its aligned start), and the trim takes off the silence.
     A lead-in without punctuation ("The letter is ") ends at its last word boundary: the
-    phonemiser marks each space between words, and "pause" then keeps that boundary."""
+    phonemiser marks each space between words, and "pause" then keeps that boundary.
+    The phoneme cut starts LEAD_SECONDS early, in the pause before the text (never before
+    the lead-in's last spoken sound ends): the fade-in then lies on that pause, and the
+    burst that starts a "dee" or a "duck" is kept whole instead of faded."""
     prefix, suffix = carrier
     prefix = prefix.format(w=text)
     chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
@@ -67,15 +71,19 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     by_words = not any(ch in PUNCTUATION for ch in prefix)
     ends = {" "} if by_words else PUNCTUATION
     marks = len(prefix.split()) if by_words else sum(ch in PUNCTUATION for ch in prefix)
-    pos, start, seen = 0, None, 0
+    pos, start, seen, spoken_end = 0, None, 0, 0
     for a in chunk.phoneme_alignments:
         pos += int(a.num_samples)
+        if start is None and seen < marks and a.phoneme not in PUNCTUATION | {" "}:
+            spoken_end = pos
         if a.phoneme in ends:
             seen += 1
             if cut == "pause" and seen == marks and start is None:
                 start = pos - int(a.num_samples) if by_words else pos
         if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
             start = pos - int(a.num_samples)
+            if cut == "phoneme" and marks:
+                start = max(spoken_end, start - int(voice.config.sample_rate * LEAD_SECONDS))
     if start is None:
         raise ValueError("text not found in the carrier's alignment")
     return chunk.audio_float_array[start:]
