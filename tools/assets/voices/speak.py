@@ -49,7 +49,7 @@ SLOWER = 0.1  # length scale added for a sound that comes out shorter than that
 LEAD_SECONDS = 0.02  # of the pause before the text, kept for the fade-in to lie on
 
 
-def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
+def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme", lead=None):
     """The samples of text said inside the carrier phrase. The voice says a lone short word
     badly (its training speech is whole sentences), so the text is spoken after a lead-in and
     cut out where the lead-in ends: at the text's first phoneme ("phoneme"), or where the
@@ -58,9 +58,10 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     starts some 100 ms before its aligned start), and the trim takes off the silence.
     A lead-in without punctuation ("The letter is ") ends at its last word boundary: the
     phonemiser marks each space between words, and "pause" then keeps that boundary.
-    The phoneme cut starts LEAD_SECONDS early, in the pause before the text (never before
-    the lead-in's last spoken sound ends): the fade-in then lies on that pause, and the
-    burst that starts a "dee" or a "duck" is kept whole instead of faded."""
+    The phoneme cut starts lead seconds (LEAD_SECONDS unless given) early, in the pause
+    before the text (never before the lead-in's last spoken sound ends): the fade-in then
+    lies on that pause, and the burst that starts a "dee" is kept whole instead of faded."""
+    lead = LEAD_SECONDS if lead is None else lead
     prefix, suffix = carrier
     prefix = prefix.format(w=text)
     chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
@@ -83,7 +84,7 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
         if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
             start = pos - int(a.num_samples)
             if cut == "phoneme" and marks:
-                start = max(spoken_end, start - int(voice.config.sample_rate * LEAD_SECONDS))
+                start = max(spoken_end, start - int(voice.config.sample_rate * lead))
     if start is None:
         raise ValueError("text not found in the carrier's alignment")
     return chunk.audio_float_array[start:]
@@ -116,7 +117,7 @@ def make(voice, text, cfg, seed):
     while True:
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
-        said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"))
+        said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
         y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             return sound.level(y, rate), rate
@@ -154,14 +155,16 @@ OWN_COLUMNS = (
     ("cut", str, str),
     ("noise", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
     ("emphasis", float, str),
+    ("lead", float, str),
 )
 
 
 def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
-    spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W") and a seventh its own
-    high-frequency emphasis in dB (sound.emphasise), where the set's did not give a sound
+    spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W"), a seventh its own
+    high-frequency emphasis in dB (sound.emphasise) and an eighth its own lead of the
+    phoneme cut in seconds (spoken_in_carrier), where the set's did not give a sound
     the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
@@ -181,8 +184,8 @@ def read_choices(set_name, voice_name):
 def write_choices(path, set_name, voice_name, choices):
     """Writes {file: (seed, overrides)} in the form read_choices reads."""
     with open(path, "w", encoding="utf-8") as f:
-        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales and "
-                "high-frequency emphasis of its own where it has one (choose.py, speak.py)\n")
+        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis and "
+                "lead of its own where it has one (choose.py, speak.py)\n")
         for file, (seed, own) in choices.items():
             fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
             while fields[-1] == "-":
