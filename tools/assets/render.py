@@ -52,9 +52,12 @@ EMOJI = [
     ("kite", "\U0001FA81", False),
     ("ladybug", "\U0001F41E", True),
     ("moon", "\U0001F319", False),
-    ("nine", "9\uFE0F\u20E3", False),
     ("owl", "\U0001F989", False),
     ("pencil", "\u270F\uFE0F", False),
+    # Q's word is "question mark", a thing both American and British children name so:
+    # the coin the file's name recalls is a quarter only to an American child, and "coin"
+    # or "money" to the others, words of C and M. The file keeps the name the lessons read.
+    ("quarter", "\u2753", True),
     ("rabbit", "\U0001F407", False),
     ("scissors", "\u2702\uFE0F", False),
     ("turtle", "\U0001F422", False),
@@ -148,32 +151,36 @@ class Canvas:
 
 
 def traffic_light():
+    """A traffic light showing green: its red and amber lamps dark but still coloured, so
+    it reads as a traffic light at once, and the green one lit and shining. Green means go;
+    no written word, as the child cannot read it."""
     c = Canvas()
-    c.rect((14, 8, 86, 176), DARK_GREY, outline=LIGHT_GREY, width=3, radius=14)
-    c.rect((42, 176, 58, 198), LIGHT_GREY)
-    for y, lit in ((42, False), (92, False), (142, True)):
-        if lit:
-            c.ellipse((50 - 30, y - 30, 50 + 30, y + 30), GREEN)
-            c.ellipse((50 - 24, y - 24, 50 + 24, y + 24), LIGHT_GREEN)
-            c.ellipse((50 - 14, y - 16, 50 - 2, y - 4), WHITE)
-        else:
-            c.ellipse((50 - 23, y - 23, 50 + 23, y + 23), BLACK, outline=LIGHT_GREY, width=2)
-    c.text((146, 112), "GO", 60, LIGHT_GREEN, stroke=2, stroke_fill=GREEN)
+    y = 140
+    for k in range(16):  # the light it gives, in rays that show beside and below the housing
+        a = 2 * math.pi * k / 16
+        c.line([(100 + 40 * math.cos(a), y + 40 * math.sin(a)), (100 + 68 * math.cos(a), y + 68 * math.sin(a))],
+               LIGHT_GREEN, 4)
+    c.rect((58, 4, 142, 178), DARK_GREY, outline=LIGHT_GREY, width=3, radius=16)
+    c.rect((92, 178, 108, 200), LIGHT_GREY)
+    for ly, dark in ((34, (110, 0, 0)), (84, (110, 80, 0))):
+        c.ellipse((100 - 26, ly - 26, 100 + 26, ly + 26), dark, outline=BLACK, width=2)
+    c.ellipse((100 - 32, y - 32, 100 + 32, y + 32), GREEN)
+    c.ellipse((100 - 27, y - 27, 100 + 27, y + 27), LIGHT_GREEN)
+    c.ellipse((100 - 16, y - 18, 100 - 3, y - 5), WHITE)
     return c.done()
 
 
-def quarter():
+def nine():
+    """The numeral 9 with nine dots beside it in threes, as on a die or a counting card:
+    a child who does not know the numeral yet counts nine. (A 9 on a key would be named
+    "key" or "button", the words of K and B.)"""
     c = Canvas()
-    c.ellipse((4, 4, 196, 196), LIGHT_GREY, outline=WHITE, width=3)
-    for k in range(120):  # the reeded edge
-        a = 2 * math.pi * k / 120
-        c.line([(100 + 90 * math.cos(a), 100 + 90 * math.sin(a)), (100 + 96 * math.cos(a), 100 + 96 * math.sin(a))],
-               DARK_GREY, 1)
-    c.ellipse((22, 22, 178, 178), None, outline=DARK_GREY, width=2)
-    c.ellipse((30, 26, 170, 174), (200, 200, 200))
-    c.text((100, 56), "LIBERTY", 20, DARK_GREY)
-    c.text((100, 108), "25\u00A2", 58, WHITE, stroke=2, stroke_fill=DARK_GREY)
-    c.text((100, 156), "QUARTER", 18, DARK_GREY)
+    c.text((62, 100), "9", 150, YELLOW, stroke=3, stroke_fill=BROWN)
+    colours = [LIGHT_RED, LIGHT_GREEN, LIGHT_CYAN]
+    for row in range(3):
+        for col in range(3):
+            x, y = 134 + col * 24, 52 + row * 48
+            c.ellipse((x - 10, y - 10, x + 10, y + 10), colours[row])
     return c.done()
 
 
@@ -311,7 +318,7 @@ def knitting():
 
 DRAWN = [
     ("go", traffic_light),
-    ("quarter", quarter),
+    ("nine", nine),
     ("jack", jack_in_the_box),
     ("xylo", xylophone),
     ("vaccumer", vacuum_cleaner),

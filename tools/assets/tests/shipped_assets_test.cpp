@@ -132,6 +132,34 @@ TEST(ShippedAssets, SoundsArePcm16BitMonoShortWithHeadroom) {
   }
 }
 
+// A sound that jumps from digital silence to speech level in a few samples clicks, and a
+// click at the onset is heard as a consonant (an "ee" as "bee"). So the speech fades in
+// where the leading silence ends and fades out where the trailing silence begins: its first
+// and last quarter of a millisecond stay 40 dB under full scale.
+TEST(ShippedAssets, SoundsFadeInAndOutOfTheirSilence) {
+  const int quiet = 327;  // -40 dBFS of 32768
+  for (const letter_set& set : sets) {
+    for (const std::string& file : sound_files()) {
+      std::string name = std::string(set.name) + "/" + file;
+      wav_sound s = parse_wav(read_bytes(shipped(set.name, file)));
+      ASSERT_TRUE(s.valid && s.bits == 16 && !s.samples.empty()) << name << ": " << s.fault;
+      const std::vector<int16_t>& v = s.samples;
+      size_t first = 0, last = v.size() - 1;
+      while (first < v.size() && v[first] == 0) ++first;
+      while (last > first && v[last] == 0) --last;
+      ASSERT_LT(first, last) << name << " is silent";
+      size_t span = size_t(std::ceil(0.00025 * s.rate));
+      int onset = 0, ending = 0;
+      for (size_t k = 0; k < span; ++k) {
+        onset = std::max(onset, std::abs(int(v[first + k])));
+        ending = std::max(ending, std::abs(int(v[last - k])));
+      }
+      EXPECT_LE(onset, quiet) << name << " steps up to " << onset << " at sample " << first;
+      EXPECT_LE(ending, quiet) << name << " steps down from " << ending << " at sample " << last;
+    }
+  }
+}
+
 // The manifest names each letter's files as the lessons do, and says which set it is.
 TEST(ShippedAssets, ManifestNamesTheLessonsFilesInOrder) {
   for (const letter_set& set : sets) {

@@ -8,7 +8,7 @@ import wave
 import numpy as np
 import pyebur128
 from scipy.ndimage import minimum_filter1d
-from scipy.signal import resample_poly
+from scipy.signal import lfilter, resample_poly
 
 TARGET_LUFS = -18.0
 MAX_TRUE_PEAK = -1.0  # dBTP
@@ -41,19 +41,41 @@ def speech_span(x, rate):
 
 def trim(x, rate):
     """The speech with exactly EDGE_SECONDS before and after it (silence added where the
-    synthesis left less), and short fades at both ends so nothing clicks."""
+    synthesis left less), faded in and out so that nothing clicks.
+
+    The fades lie on what the voice said, not on the added silence: the cut from the
+    carrier phrase often starts in the middle of a waveform, and a fade over digital
+    zeros would leave that step in place."""
     start, end = speech_span(x, rate)
     edge = int(round(rate * EDGE_SECONDS))
     before = x[max(0, start - edge) : start]
     after = x[end : end + edge]
-    y = np.concatenate(
-        [np.zeros(edge - len(before)), before, x[start:end], after, np.zeros(edge - len(after))]
-    ).astype(np.float64)
-    fade = int(rate * FADE_SECONDS)
+    kept = np.concatenate([before, x[start:end], after]).astype(np.float64)
+    fade = min(int(rate * FADE_SECONDS), len(kept) // 2)
     ramp = 0.5 - 0.5 * np.cos(np.linspace(0, np.pi, fade))
-    y[:fade] *= ramp
-    y[-fade:] *= ramp[::-1]
-    return y
+    kept[:fade] *= ramp
+    kept[len(kept) - fade :] *= ramp[::-1]
+    return np.concatenate([np.zeros(edge - len(before)), kept, np.zeros(edge - len(after))])
+
+
+EMPHASIS_HZ = 3000.0  # where the high-frequency emphasis reaches half its gain
+
+
+def emphasise(x, rate, gain_db):
+    """x with its high frequencies raised by gain_db: a high shelf (second order, slope 1,
+    after the Audio EQ Cookbook) whose middle is at EMPHASIS_HZ. A small loudspeaker gives
+    little of the bass and the bursts and hisses of consonants carry the letters apart, so
+    a gentle lift helps them through."""
+    if not gain_db:
+        return x
+    a = 10 ** (gain_db / 40)
+    w = 2 * np.pi * EMPHASIS_HZ / rate
+    cos, alpha = np.cos(w), np.sin(w) / 2 * np.sqrt(2)
+    root = 2 * np.sqrt(a) * alpha
+    b = [a * ((a + 1) + (a - 1) * cos + root), -2 * a * ((a - 1) + (a + 1) * cos),
+         a * ((a + 1) + (a - 1) * cos - root)]
+    d = [(a + 1) - (a - 1) * cos + root, 2 * ((a - 1) - (a + 1) * cos), (a + 1) - (a - 1) * cos - root]
+    return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
 
 
 def loudness(x, rate):

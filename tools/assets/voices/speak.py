@@ -46,9 +46,10 @@ DEFAULT_SEED = 1
 PUNCTUATION = set(",.:;!?")
 SHORTEST = 0.42  # seconds, trimmed: a loudness needs one 0.4 s block
 SLOWER = 0.1  # length scale added for a sound that comes out shorter than that
+LEAD_SECONDS = 0.02  # of the pause before the text, kept for the fade-in to lie on
 
 
-def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
+def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme", lead=None):
     """The samples of text said inside the carrier phrase. The voice says a lone short word
     badly (its training speech is whole sentences), so the text is spoken after a lead-in and
     cut out where the lead-in ends: at the text's first phoneme ("phoneme"), or where the
@@ -56,7 +57,11 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     alignment often puts most of a word's first fricative in that pause (the /z/ of "zee"
     starts some 100 ms before its aligned start), and the trim takes off the silence.
     A lead-in without punctuation ("The letter is ") ends at its last word boundary: the
-    phonemiser marks each space between words, and "pause" then keeps that boundary."""
+    phonemiser marks each space between words, and "pause" then keeps that boundary.
+    The phoneme cut starts lead seconds (LEAD_SECONDS unless given) early, in the pause
+    before the text (never before the lead-in's last spoken sound ends): the fade-in then
+    lies on that pause, and the burst that starts a "dee" is kept whole instead of faded."""
+    lead = LEAD_SECONDS if lead is None else lead
     prefix, suffix = carrier
     prefix = prefix.format(w=text)
     chunks = list(voice.synthesize(prefix + text + suffix, syn, include_alignments=True))
@@ -67,15 +72,19 @@ def spoken_in_carrier(voice, text, carrier, syn, cut="phoneme"):
     by_words = not any(ch in PUNCTUATION for ch in prefix)
     ends = {" "} if by_words else PUNCTUATION
     marks = len(prefix.split()) if by_words else sum(ch in PUNCTUATION for ch in prefix)
-    pos, start, seen = 0, None, 0
+    pos, start, seen, spoken_end = 0, None, 0, 0
     for a in chunk.phoneme_alignments:
         pos += int(a.num_samples)
+        if start is None and seen < marks and a.phoneme not in PUNCTUATION | {" "}:
+            spoken_end = pos
         if a.phoneme in ends:
             seen += 1
             if cut == "pause" and seen == marks and start is None:
                 start = pos - int(a.num_samples) if by_words else pos
         if seen == marks and start is None and a.phoneme not in PUNCTUATION | {" "}:
             start = pos - int(a.num_samples)
+            if cut == "phoneme" and marks:
+                start = max(spoken_end, start - int(voice.config.sample_rate * lead))
     if start is None:
         raise ValueError("text not found in the carrier's alignment")
     return chunk.audio_float_array[start:]
@@ -108,7 +117,8 @@ def make(voice, text, cfg, seed):
     while True:
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
-        y = sound.trim(spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme")), rate)
+        said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
+        y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             return sound.level(y, rate), rate
         length_scale = round(length_scale + SLOWER, 2)
@@ -137,12 +147,25 @@ def read_seeds(set_name, voice_name):
     return {file: seed for file, (seed, _pace) in read_choices(set_name, voice_name).items()}
 
 
+# The seeds file's columns after the file's name and seed, each "-" where the sound takes
+# what the set has: (key, how it is read, how it is written).
+OWN_COLUMNS = (
+    ("length_scale", float, str),
+    ("carrier", lambda f: tuple(f.split("|")), "|".join),
+    ("cut", str, str),
+    ("noise", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("emphasis", float, str),
+    ("lead", float, str),
+)
+
+
 def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
-    spoken_in_carrier) and a sixth its own noise scales ("NOISE/NOISE_W"), where the set's
-    did not give a sound the recognisers heard right with any seed ("-" leaves one as the
-    set has it)."""
+    spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W"), a seventh its own
+    high-frequency emphasis in dB (sound.emphasise) and an eighth its own lead of the
+    phoneme cut in seconds (spoken_in_carrier), where the set's did not give a sound
+    the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
     if os.path.exists(path):
@@ -151,16 +174,23 @@ def read_choices(set_name, voice_name):
                 if line.strip() and not line.startswith("#"):
                     fields = line.rstrip("\n").split("\t")
                     own = {}
-                    if len(fields) > 2 and fields[2] != "-":
-                        own["length_scale"] = float(fields[2])
-                    if len(fields) > 3 and fields[3] != "-":
-                        own["carrier"] = tuple(fields[3].split("|"))
-                    if len(fields) > 4 and fields[4] != "-":
-                        own["cut"] = fields[4]
-                    if len(fields) > 5 and fields[5] != "-":
-                        own["noise"] = tuple(float(n) for n in fields[5].split("/"))
+                    for (key, parse, _), field in zip(OWN_COLUMNS, fields[2:]):
+                        if field != "-":
+                            own[key] = parse(field)
                     seeds[fields[0]] = (int(fields[1]), own)
     return seeds
+
+
+def write_choices(path, set_name, voice_name, choices):
+    """Writes {file: (seed, overrides)} in the form read_choices reads."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis and "
+                "lead of its own where it has one (choose.py, speak.py)\n")
+        for file, (seed, own) in choices.items():
+            fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
+            while fields[-1] == "-":
+                fields.pop()
+            f.write("\t".join(fields) + "\n")
 
 
 def main():
