@@ -12,16 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "fit.h"
 #include "formats.h"
-#include "quantise.h"
+#include "made_files.h"
 #include "voice.h"
 
 namespace {
-
-// As lettrino-convert makes them (its main.cpp): the picture's square and the icon's.
-constexpr int picture_size = 200;
-constexpr int icon_size = 32;
 
 std::string last_error;
 
@@ -59,39 +54,17 @@ EMSCRIPTEN_KEEPALIVE void convert_free(uint8_t* bytes) {
   std::free(bytes);
 }
 
-// A picture: scaled into its square and dithered to the 16 colours.
+// A picture and an icon, made as lettrino-convert makes them from the same pixels.
 EMSCRIPTEN_KEEPALIVE uint8_t* convert_picture(const uint8_t* rgba, int width, int height, int* size) {
   rgba_image image;
   if (!image_of(rgba, width, height, image)) return nullptr;
-  float_image fitted = fit_image(image, picture_size, picture_size);
-  return handed_out(bmp_file(dither_to_palette(fitted), fitted.width, fitted.height), size);
+  return handed_out(picture_file_bytes(image), size);
 }
 
-// An icon: its margins trimmed, grown to fill the square, each pixel its nearest colour, the
-// transparent ones in the mask.
 EMSCRIPTEN_KEEPALIVE uint8_t* convert_icon(const uint8_t* rgba, int width, int height, int* size) {
   rgba_image image;
   if (!image_of(rgba, width, height, image)) return nullptr;
-  image_ground ground = ground_of(image);
-  float_image fitted =
-      fit_image(trim_margins(image, ground), icon_size, icon_size, icon_size / (icon_size - 2.0));
-  if (ground.plain && !ground.transparent) {
-    // What the trim left uncovered is the picture's own ground again, not a hole.
-    for (size_t p = 0; p < fitted.pixels.size(); p += 4) {
-      float rest = 255 - fitted.pixels[p + 3];
-      fitted.pixels[p + 0] += rest * ground.red / 255;
-      fitted.pixels[p + 1] += rest * ground.green / 255;
-      fitted.pixels[p + 2] += rest * ground.blue / 255;
-      fitted.pixels[p + 3] = 255;
-    }
-  }
-  std::vector<uint8_t> indices = nearest_to_palette(fitted);
-  std::vector<bool> transparent(indices.size());
-  for (size_t p = 0; p < indices.size(); ++p) {
-    transparent[p] = fitted.pixels[p * 4 + 3] < 128;
-    if (transparent[p]) indices[p] = 0;  // drawn black where the mask is not used
-  }
-  return handed_out(ico_file(indices, transparent, icon_size, icon_size), size);
+  return handed_out(icon_file_bytes(image), size);
 }
 
 // A recording, mono samples at `rate`: the voice cut out of the quiet, at the program's rate

@@ -7,23 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "fit.h"
 #include "formats.h"
 #include "image.h"
 #include "letters.h"
+#include "made_files.h"
 #include "output.h"
 #include "places.h"
-#include "quantise.h"
 #include "record.h"
 #include "sound_read.h"
 #include "voice.h"
 
 namespace {
 
-constexpr int picture_size = 200;  // the ring's free middle is 200 pixels square; a multiple of 8
-constexpr int icon_size = 32;
-constexpr int picture_load_box = 4 * picture_size;  // enough detail for a good shrink
-constexpr int icon_load_box = 512;                  // enough for the margin trim to find the letter
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
@@ -143,8 +138,7 @@ int make_picture(const std::string& in, const std::string& name, const options& 
   rgba_image image;
   std::string error;
   if (!read_image(in, picture_load_box, image, error)) return fail(in, error);
-  float_image fitted = fit_image(image, picture_size, picture_size);
-  return finish(out, bmp_file(dither_to_palette(fitted), fitted.width, fitted.height), opt);
+  return finish(out, picture_file_bytes(image), opt);
 }
 
 int make_icon(const std::string& in, const std::string& name, const options& opt) {
@@ -153,28 +147,7 @@ int make_icon(const std::string& in, const std::string& name, const options& opt
   rgba_image image;
   std::string error;
   if (!read_image(in, icon_load_box, image, error)) return fail(in, error);
-  image_ground ground = ground_of(image);
-  // A letter drawn for the square with a pixel or so of margin (the shipped icons) keeps
-  // its pixels; anything smaller is grown to fill the square.
-  float_image fitted =
-      fit_image(trim_margins(image, ground), icon_size, icon_size, icon_size / (icon_size - 2.0));
-  if (ground.plain && !ground.transparent) {
-    // What the trim left uncovered is the picture's own ground again, not a hole.
-    for (size_t p = 0; p < fitted.pixels.size(); p += 4) {
-      float rest = 255 - fitted.pixels[p + 3];
-      fitted.pixels[p + 0] += rest * ground.red / 255;
-      fitted.pixels[p + 1] += rest * ground.green / 255;
-      fitted.pixels[p + 2] += rest * ground.blue / 255;
-      fitted.pixels[p + 3] = 255;
-    }
-  }
-  std::vector<uint8_t> indices = nearest_to_palette(fitted);
-  std::vector<bool> transparent(indices.size());
-  for (size_t p = 0; p < indices.size(); ++p) {
-    transparent[p] = fitted.pixels[p * 4 + 3] < 128;
-    if (transparent[p]) indices[p] = 0;  // drawn black where the mask is not used
-  }
-  return finish(out, ico_file(indices, transparent, icon_size, icon_size), opt);
+  return finish(out, icon_file_bytes(image), opt);
 }
 
 int make_sound(const std::string& in, const std::string& name, const options& opt) {
