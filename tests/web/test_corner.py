@@ -262,8 +262,11 @@ class Corner(unittest.TestCase):
         self.through_the_gate(page, "running corner")
         page.wait_idle("mouse")
         page.move_to(560, 200)
-        for key in ("c", "r", "y"):
-            page.key(key)
+        page.key("c")
+        page.wait_idle("mouse")
+        page.tap_at(540, 245)  # a finger on the page's "Shipped files" button
+        page.key("y")
+        page.move_to(560, 200)
         page.expect_canvas(os.path.join(self.corner, "shipped.png"), "the page of C back to shipped", 30)
         stored = page.driver.execute_async_script(
             "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f)));")
