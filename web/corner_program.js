@@ -13,6 +13,7 @@ window.lettrinoCornerProgram = (function () {
     let text = '';    // the finished job's path or reason
     let chosen = 0;   // files chosen in this run, for their names
     let microphone = null;  // {stream, context, source, node, queue}
+    const drops = [];       // paths of dropped files the program has not taken yet
 
     function finish(ok, value) {
       state = ok ? 1 : 2;
@@ -33,6 +34,16 @@ window.lettrinoCornerProgram = (function () {
 
     return {
       jobState: () => state,
+      takeDrop: () => drops.shift() || '',
+      // A file dropped onto the canvas: its bytes in the corner's files, for the program's
+      // next pass (it says what it did with it, as on the desktop).
+      async dropped(file) {
+        const path = '/tmp/dropped-' + (++chosen);
+        fs().writeFile(path, new Uint8Array(await file.arrayBuffer()));
+        drops.push(path);
+        page.news = true;
+        page.resume();
+      },
       jobText: () => text,
 
       choose() {

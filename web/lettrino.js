@@ -568,6 +568,16 @@
     });
   }
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A file dropped onto the picture goes to the corner program, as onto the desktop's window.
+  canvas.addEventListener('dragover', (event) => {
+    if (run && run.corner) event.preventDefault();
+  });
+  canvas.addEventListener('drop', (event) => {
+    if (!run || !run.corner) return;
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) run.corner.dropped(file).catch((e) => record.errors.push('the dropped file: ' + e));
+  });
 
   function modifiers(event) {
     let bits = 0;

@@ -1,5 +1,5 @@
 // The picture to convert, from the page's picture input: on a phone or tablet it offers the
-// camera as well as the files. Nothing is dropped onto a canvas in a browser.
+// camera as well as the files; or a file dropped onto the canvas.
 #include <string>
 
 #include "platform/parents.h"
@@ -14,6 +14,6 @@ chooser_answer choose_image_file(char* path, char* message) {
   return set_path(path, chosen) ? chooser_chosen : chooser_closed;
 }
 
-bool take_dropped_file(char*) {
-  return false;
+bool take_dropped_file(char* path) {
+  return web_corner_take_drop(path, int(parents_path_size)) != 0;
 }

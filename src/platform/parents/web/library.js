@@ -35,6 +35,13 @@ mergeInto(LibraryManager.library, {
     return Module.page.corner.samples(HEAPF32, out >> 2, most);
   },
 
+  web_corner_take_drop: function (out, size) {
+    var path = Module.page.corner.takeDrop();
+    if (!path) return 0;
+    stringToUTF8(path, out, size);
+    return 1;
+  },
+
   web_corner_job: function () {
     return Module.page.corner.jobState();
   },

@@ -27,6 +27,10 @@ void web_corner_microphone_close();
 // Moves up to `most` of the samples the microphone gave since the last call to `out`; the count.
 int web_corner_samples(float* out, int most);
 
+// A file dropped onto the canvas since the last call: 1 with the path in the corner's files
+// where its bytes were put (`out` holds `size` bytes), else 0. Not a job: it never waits.
+int web_corner_take_drop(char* out, int size);
+
 int web_corner_job();                           // 0 while the job runs, 1 when it succeeded, 2 when it failed
 void web_corner_job_text(char* out, int size);  // its path or its reason
 }
