@@ -132,7 +132,7 @@
       const data = bytes.slice(at, at + length);
       at += length;
       if (mine.name !== set.name) return;  // another set was chosen meanwhile
-      mine.shipped[name] = data;           // as shipped, for the parents' corner
+      if (programCorner) mine.shipped[name] = data;  // as shipped, for the corner program
       if (mine.family[name]) continue;     // the family's own file wins
       if (/\.wav$/i.test(name)) {
         if (!audio) continue;
