@@ -69,7 +69,15 @@ window.lettrinoCornerProgram = (function () {
       convertImage(icon, source, name) {
         start(async () => {
           const blob = new Blob([fs().readFile(source)]);
-          const bytes = icon ? await window.lettrinoConvert.icon(blob) : await window.lettrinoConvert.picture(blob);
+          let bytes;
+          try {
+            bytes = icon ? await window.lettrinoConvert.icon(blob) : await window.lettrinoConvert.picture(blob);
+          } catch (e) {
+            // The browser could not decode it: the desktop converter's reason for such a file,
+            // so the corner says the same to the parent.
+            if (e instanceof DOMException) throw new Error('not an image this browser can read');
+            throw e;
+          }
           await window.lettrinoFamily.put(name, bytes);
           keepInFolder(name, bytes);
           return '';

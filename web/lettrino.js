@@ -452,7 +452,6 @@
     if (run || letters !== mine) return;
     const page = newPage();
     run = page;
-    record.cornerRuns = (record.cornerRuns || 0) + 1;
     record.status = null;
     showScreen(null);
     record.state = 'running corner';
@@ -484,6 +483,8 @@
       page.corner.microphoneClose();
       run = null;
       record.status = status;
+      // Esc on the letter bar ends it with 0; any other end is the corner's own message.
+      if (status !== 0) record.errors.push('the parents\' corner ended with ' + status + ': ' + page.consoleText.trim());
       loadSet(letters.name).catch(fail);  // the family's files as the corner left them
     };
     const folder = '/set/' + set.name;

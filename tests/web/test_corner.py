@@ -48,7 +48,7 @@ mouse 0 560 200
 
 
 # The corner program on the headless stand: C, then P with the photo; W with the recording,
-# Enter; R and Y; the photo dropped onto the page; back to the letters and out. A pass of its loop per mouse line; the stand's
+# Enter; R and Y; a text file, then the photo dropped onto the page; back to the letters and out. A pass of its loop per mouse line; the stand's
 # microphone gives 50 ms a pass.
 CORNER_C = """
 mouse 0 560 200
@@ -68,6 +68,9 @@ mouse 0 560 200
 key 121
 mouse 0 560 200
 snap @shipped.png pointer
+drop {notes}
+mouse 0 560 200
+snap @refused.png pointer
 drop {photo}
 mouse 0 560 200
 snap @dropped.png pointer
@@ -78,20 +81,20 @@ mouse 0 560 200
 """.replace("{passes}", "mouse 0 560 200\n" * 400)
 
 
-def corner_snaps(photo, microphone, folder):
+def corner_snaps(photo, notes, microphone, folder):
     """The headless stand's corner on CORNER_C, with the family's folder empty."""
     family = os.path.join(folder, "family")
     shutil.rmtree(family, ignore_errors=True)
     os.makedirs(family)
     with open(os.path.join(folder, "script.txt"), "w") as f:
-        f.write(CORNER_C.replace("@", folder + "/").replace("{photo}", photo))
+        f.write(CORNER_C.replace("@", folder + "/").replace("{photo}", photo).replace("{notes}", notes))
     env = dict(os.environ, LETTRINO_SET_DIR=os.path.abspath(LETTERS), LETTRINO_LETTERS=family,
                LETTRINO_CONVERT=CONVERT, LETTRINO_TEST_CHOOSER=photo, LETTRINO_TEST_MICROPHONE=microphone,
                LETTRINO_SCRIPT=os.path.join(folder, "script.txt"), LETTRINO_TRACE=os.path.join(folder, "trace.txt"))
     done = subprocess.run([PARENTS_HEADLESS], cwd=folder, env=env, capture_output=True, text=True, timeout=120)
     if done.returncode != 0:
         raise AssertionError("the headless corner ended with %d: %s" % (done.returncode, done.stderr))
-    for name in ("page", "picture", "kept", "shipped", "dropped"):
+    for name in ("page", "picture", "kept", "shipped", "refused", "dropped"):
         if not os.path.isfile(os.path.join(folder, name + ".png")):
             raise AssertionError("the headless corner made no %s.png" % name)
 
@@ -225,13 +228,16 @@ class Corner(unittest.TestCase):
         """The desktop corner's screens on the canvas, pixel for pixel the headless stand's:
         C, a picture from the picture input, W from the fake microphone and Enter; the lesson
         shows the family's picture and plays its sound; R (a finger's tap) and Y bring the shipped
-        files back (the shipped lesson itself is the other test's); a photo dropped onto the
-        canvas becomes the picture."""
+        files back (the shipped lesson itself is the other test's); a text file dropped onto the
+        canvas is refused, a photo becomes the picture."""
         if not PARENTS_HEADLESS:
             self.skipTest("LETTRINO_PARENTS_HEADLESS is not set")
         self.corner = os.path.join(self.folder, "corner-program")
         os.makedirs(self.corner, exist_ok=True)
-        corner_snaps(self.photo, self.microphone, self.corner)
+        notes = os.path.join(self.corner, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("Not a picture\n")
+        corner_snaps(self.photo, notes, self.microphone, self.corner)
         page = self.page("?corner=program")
         # The picture input's chooser is answered here, as the parent would answer it.
         page.driver.execute_cdp_cmd("Page.enable", {})
@@ -275,13 +281,15 @@ class Corner(unittest.TestCase):
         stored = page.driver.execute_async_script(
             "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f)));")
         self.assertEqual(stored, [])
-        with open(self.photo, "rb") as f:
-            photo = base64.b64encode(f.read()).decode()
-        page.js("const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));"
-                "const data = new DataTransfer(); data.items.add(new File([bytes], 'photo.png'));"
-                "document.getElementById('screen').dispatchEvent("
-                "new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}))", photo)
-        page.expect_canvas(os.path.join(self.corner, "dropped.png"), "the page of C with the dropped photo", 30)
+        # A file that is no picture is refused in the desktop's words; then the photo.
+        for dropped, snap in ((notes, "refused.png"), (self.photo, "dropped.png")):
+            with open(dropped, "rb") as f:
+                data = base64.b64encode(f.read()).decode()
+            page.js("const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));"
+                    "const data = new DataTransfer(); data.items.add(new File([bytes], 'dropped'));"
+                    "document.getElementById('screen').dispatchEvent("
+                    "new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}))", data)
+            page.expect_canvas(os.path.join(self.corner, snap), "the page of C after a drop (%s)" % snap, 30)
         page.key("escape")
         page.key("escape")
         page.wait_start()
