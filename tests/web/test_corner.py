@@ -81,20 +81,36 @@ mouse 0 560 200
 """.replace("{passes}", "mouse 0 560 200\n" * 400)
 
 
-def corner_snaps(photo, notes, microphone, folder):
-    """The headless stand's corner on CORNER_C, with the family's folder empty."""
+# The same with the chooser closed: P says that nothing was chosen.
+CORNER_CLOSED = """
+mouse 0 560 200
+key 99
+mouse 0 560 200
+key 112
+mouse 0 560 200
+snap @closed.png pointer
+key 27
+mouse 0 560 200
+key 27
+mouse 0 560 200
+"""
+
+
+def corner_snaps(script, chooser, microphone, folder, snaps):
+    """The headless stand's corner on `script`, with the family's folder empty and the
+    chooser answering `chooser` ("": closed); `snaps` are the names it must make."""
     family = os.path.join(folder, "family")
     shutil.rmtree(family, ignore_errors=True)
     os.makedirs(family)
     with open(os.path.join(folder, "script.txt"), "w") as f:
-        f.write(CORNER_C.replace("@", folder + "/").replace("{photo}", photo).replace("{notes}", notes))
+        f.write(script.replace("@", folder + "/"))
     env = dict(os.environ, LETTRINO_SET_DIR=os.path.abspath(LETTERS), LETTRINO_LETTERS=family,
-               LETTRINO_CONVERT=CONVERT, LETTRINO_TEST_CHOOSER=photo, LETTRINO_TEST_MICROPHONE=microphone,
+               LETTRINO_CONVERT=CONVERT, LETTRINO_TEST_CHOOSER=chooser, LETTRINO_TEST_MICROPHONE=microphone,
                LETTRINO_SCRIPT=os.path.join(folder, "script.txt"), LETTRINO_TRACE=os.path.join(folder, "trace.txt"))
     done = subprocess.run([PARENTS_HEADLESS], cwd=folder, env=env, capture_output=True, text=True, timeout=120)
     if done.returncode != 0:
         raise AssertionError("the headless corner ended with %d: %s" % (done.returncode, done.stderr))
-    for name in ("page", "picture", "kept", "shipped", "refused", "dropped"):
+    for name in snaps:
         if not os.path.isfile(os.path.join(folder, name + ".png")):
             raise AssertionError("the headless corner made no %s.png" % name)
 
@@ -226,7 +242,7 @@ class Corner(unittest.TestCase):
 
     def test_the_corner_program_from_the_gate_to_the_lesson_and_back(self):
         """The desktop corner's screens on the canvas, pixel for pixel the headless stand's:
-        C, a picture from the picture input, W from the fake microphone and Enter; the lesson
+        C, the picture input closed, a picture from it, W from the fake microphone and Enter; the lesson
         shows the family's picture and plays its sound; R (a finger's tap) and Y bring the shipped
         files back (the shipped lesson itself is the other test's); a text file dropped onto the
         canvas is refused, a photo becomes the picture."""
@@ -237,16 +253,23 @@ class Corner(unittest.TestCase):
         notes = os.path.join(self.corner, "notes.txt")
         with open(notes, "w") as f:
             f.write("Not a picture\n")
-        corner_snaps(self.photo, notes, self.microphone, self.corner)
+        corner_snaps(CORNER_C.replace("{photo}", self.photo).replace("{notes}", notes), self.photo,
+                     self.microphone, self.corner, ("page", "picture", "kept", "shipped", "refused", "dropped"))
+        closed = os.path.join(self.corner, "closed")
+        os.makedirs(closed, exist_ok=True)
+        corner_snaps(CORNER_CLOSED, "", self.microphone, closed, ("closed",))
         page = self.page("?corner=program")
-        # The picture input's chooser is answered here, as the parent would answer it.
-        page.driver.execute_cdp_cmd("Page.enable", {})
-        page.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
         self.through_the_gate(page, "running corner")
         page.wait_idle("mouse")
         page.move_to(560, 200)
         page.key("c")
         page.expect_canvas(os.path.join(self.corner, "page.png"), "the page of C")
+        # Headless Chromium closes a file chooser at once, as a parent may close it.
+        page.key("p")
+        page.expect_canvas(os.path.join(closed, "closed.png"), "the page of C with the chooser closed")
+        # From here on the chooser is answered by the test, as the parent would answer it.
+        page.driver.execute_cdp_cmd("Page.enable", {})
+        page.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
         page.key("p")
         wait_for("the picture input", lambda: page.js("return !!document.getElementById('corner-photo').onchange"))
         page.driver.find_element("id", "corner-photo").send_keys(self.photo)
