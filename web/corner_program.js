@@ -119,7 +119,13 @@ window.lettrinoCornerProgram = (function () {
           } catch (e) {
             throw new Error(noMicrophone);
           }
-          const context = new (window.AudioContext || window.webkitAudioContext)({ sampleRate: rate });
+          let context;
+          try {
+            context = new (window.AudioContext || window.webkitAudioContext)({ sampleRate: rate });
+          } catch (e) {
+            for (const track of stream.getTracks()) track.stop();  // the microphone is not left on
+            throw e;
+          }
           const source = context.createMediaStreamSource(stream);
           const node = context.createScriptProcessor(4096, 1, 1);
           const queue = [];

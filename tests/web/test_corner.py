@@ -3,11 +3,13 @@ photo given to the file input and the word's sound recorded from Chromium's fake
 (fed from a prepared WAV); then a run whose lesson for C shows the new picture (pixel for
 pixel what the headless stand draws with the desktop converter's file of the same photo) and
 plays the family's sound; an export, a fresh profile, its import and the same lesson; back to
-the shipped files and the shipped lesson. Throughout, no request has a body and none goes
-to another origin.
+the shipped files and the shipped lesson. The same for the corner program (the desktop
+corner's own screens, ?corner=program), each screen compared with the headless stand's
+corner. Throughout, no request has a body and none goes to another origin.
 
 Needs LETTRINO_SITE (the built site, with its converter), LETTRINO_HEADLESS, LETTRINO_CONVERT
-(the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS."""
+(the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS; the corner
+program's case also LETTRINO_PARENTS_HEADLESS."""
 
 import base64
 import os
