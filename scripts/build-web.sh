@@ -49,7 +49,7 @@ fi
 # executable's (stack clash, relro, PIE); WebAssembly has its own separate stack and memory.
 emcmake cmake -S "$here" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DLETTRINO_HARDENING=OFF \
   -DLETTRINO_FONT_TABLES="$tables" >/dev/null
-cmake --build "$work/wasm" -j4 --target lettrino-web
+cmake --build "$work/wasm" -j4 --target lettrino-web lettrino-parents-web
 
 # The converter's image and sound code as WebAssembly, with libsamplerate and libebur128 built
 # from the sources of the Debian versions the desktop converter links. They are fetched once
@@ -83,6 +83,7 @@ rm -rf "$next"
 mkdir -p "$next/letters" "$next/icons"
 cp "$here"/web/{index.html,manifest.webmanifest} "$next/"
 cp "$work"/wasm/src/lettrino-web.js "$work"/wasm/src/lettrino-web.wasm "$next/"
+cp "$work"/wasm/src/lettrino-parents-web.js "$work"/wasm/src/lettrino-parents-web.wasm "$next/"
 for size in 64 128 256; do cp "$here/packaging/icons/lettrino-$size.png" "$next/icons/"; done
 [ -z "$convert_built" ] || { mkdir -p "$next/convert" && cp "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"; }
 # The sets (sounds as MP3, packs gzipped), the page's scripts as one and the service worker.

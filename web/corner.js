@@ -32,7 +32,8 @@ window.lettrinoCorner = (function () {
 
   function answer() {
     if (Number($('gate-answer').value) === expected) {
-      openCorner();
+      if (hooks.program) hooks.program();  // the corner program's own screens
+      else openCorner();
     } else {
       hooks.show('start');
     }

@@ -132,6 +132,7 @@
       const data = bytes.slice(at, at + length);
       at += length;
       if (mine.name !== set.name) return;  // another set was chosen meanwhile
+      if (programCorner) mine.shipped[name] = data;  // as shipped, for the corner program
       if (mine.family[name]) continue;     // the family's own file wins
       if (/\.wav$/i.test(name)) {
         if (!audio) continue;
@@ -164,7 +165,7 @@
   // way plays when it comes, and presses wait until the pictures are there.
   async function loadSet(name) {
     const set = list.sets.find((s) => s.name === name);
-    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false, family: {} };
+    letters = { name: name, files: {}, sounds: {}, coming: {}, restDone: false, family: {}, shipped: {} };
     const mine = letters;
     try {
       mine.family = window.lettrinoFamily ? await window.lettrinoFamily.all() : {};
@@ -303,9 +304,10 @@
         page.held = [];
         for (const event of held) page.push(event);
       },
-      // The program sleeps until an event, the cue's end or the timeout (negative: none).
+      news: false,  // the corner's job or microphone has something for the program
+      // The program sleeps until an event, the cue's end, news or the timeout (negative: none).
       sleep(ms, wakeUp) {
-        if (page.events.length || page.cueEnded) { wakeUp(); return; }
+        if (page.events.length || page.cueEnded || page.news) { page.news = false; wakeUp(); return; }
         page.wake = wakeUp;
         if (ms >= 0) page.timer = setTimeout(page.resume, ms);
       },
@@ -313,6 +315,7 @@
         const wakeUp = page.wake;
         if (!wakeUp) return;
         page.wake = null;
+        page.news = false;
         clearTimeout(page.timer);
         try {
           wakeUp();
@@ -420,6 +423,90 @@
     }).catch((e) => fail(e));
   }
 
+  // ---- the parents' corner program: the desktop corner's screens on the same canvas ----
+
+  // Chosen for now with ?corner=program; the page's own corner is the default.
+  const programCorner = new URLSearchParams(location.search).get('corner') === 'program';
+  let cornerGlue = null;
+  function loadCornerGlue() {
+    if (!cornerGlue) {
+      cornerGlue = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'lettrino-parents-web.js';
+        script.onload = resolve;
+        script.onerror = () => reject(new Error('lettrino-parents-web.js did not load'));
+        document.head.appendChild(script);
+      });
+    }
+    return cornerGlue;
+  }
+
+  async function startCorner() {
+    if (run) return;
+    const mine = letters;
+    const set = list.sets.find((s) => s.name === mine.name);
+    document.getElementById('load-text').textContent = 'Loading the parents\' corner…';
+    showScreen('loading');
+    // The corner shows every picture: the whole set must be there.
+    await Promise.all([loadCornerGlue(), ...Object.values(mine.coming)]);
+    if (run || letters !== mine) return;
+    const page = newPage();
+    run = page;
+    record.status = null;
+    showScreen(null);
+    record.state = 'running corner';
+    page.corner = window.lettrinoCornerProgram.jobs(page, () => page.module.FS);
+    // A cue plays the file the corner's folder holds under that name: shipped, the
+    // family's or a recording waiting to be kept.
+    page.startCue = (name) => {
+      if (!audio) return false;
+      let bytes;
+      try { bytes = page.module.FS.readFile(name); } catch (e) { return false; }
+      const waiting = { stop() {} };
+      page.cue = waiting;
+      page.cueEnded = false;
+      audio.decodeAudioData(bytes.slice().buffer).then((buffer) => {
+        if (page.cue !== waiting) return;
+        record.push(record.cornerSounds, { at: performance.now(), seconds: buffer.duration, name: name });
+        page.play(buffer);
+      }, (e) => {
+        record.errors.push(name + ': ' + e);
+        if (page.cue !== waiting) return;
+        page.cueEnded = true;
+        page.resume();
+      });
+      return true;
+    };
+    page.ended = (status) => {
+      page.over = true;
+      page.stopCue();
+      page.corner.microphoneClose();
+      run = null;
+      record.status = status;
+      // Esc on the letter bar ends it with 0; any other end is the corner's own message.
+      if (status !== 0) record.errors.push('the parents\' corner ended with ' + status + ': ' + page.consoleText.trim());
+      loadSet(letters.name).catch(fail);  // the family's files as the corner left them
+    };
+    const folder = '/set/' + set.name;
+    createLettrinoParents({
+      page: page,
+      print: (line) => { page.consoleText += line + '\n'; },
+      printErr: (line) => { record.errors.push(line); },
+      preRun: [(module) => {
+        page.module = module;
+        module.FS.mkdirTree(folder);
+        module.FS.mkdir('/family');
+        for (const [name, bytes] of Object.entries(mine.shipped)) module.FS.writeFile(folder + '/' + name, bytes);
+        module.FS.writeFile(folder + '/manifest.tsv',
+          window.lettrinoCornerProgram.manifest(set, Object.keys(mine.shipped)));
+        for (const [name, bytes] of Object.entries(mine.family)) module.FS.writeFile('/family/' + name, bytes);
+        module.ENV.LETTRINO_SET_DIR = folder;
+        module.ENV.LETTRINO_LETTERS = '/family';
+        module.ENV.TMPDIR = '/tmp';
+      }],
+    }).catch((e) => fail(e));
+  }
+
   // The tap that starts a run also lets the page play sound.
   async function tapToStart(event) {
     if (run || !wasm || (record.state !== 'start' && record.state !== 'ended')) return;
@@ -482,6 +569,16 @@
     });
   }
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A file dropped onto the picture goes to the corner program, as onto the desktop's window.
+  canvas.addEventListener('dragover', (event) => {
+    if (run && run.corner) event.preventDefault();
+  });
+  canvas.addEventListener('drop', (event) => {
+    if (!run || !run.corner) return;
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) run.corner.dropped(file).catch((e) => record.errors.push('the dropped file: ' + e));
+  });
 
   function modifiers(event) {
     let bits = 0;
@@ -538,6 +635,7 @@
       if (audio && letters.sounds[name]) { audio.resume().catch(() => {}); playOnce(letters.sounds[name]); }
     },
     done() { loadSet(letters.name).catch(fail); },
+    program: programCorner ? () => { audioBusy(); startCorner().catch(fail); } : null,
   });
   // A page that the service worker already answers keeps it up to date at once.
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) askForWorker();

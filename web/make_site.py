@@ -25,7 +25,7 @@ import tempfile
 # -V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and letters misheard.
 LAME = ["lame", "--quiet", "-V", "2", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
 # The page's scripts, in the order they run.
-PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner.js",
+PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner_program.js", "corner.js",
                 "lettrino.js"]
 # The program's own first files: the icons the parade and board draw and the parade's sounds.
 FIRST_KINDS = ("icon", "letter sound", "parade")
@@ -140,11 +140,12 @@ def main():
 
     # The page's own files, which the service worker keeps; the page puts the letters and
     # the program into the same cache itself as it fetches them.
-    # The converter's WebAssembly is kept once the parents' corner first uses it. The icons
-    # are the browser's own to fetch (the tab's icon, the installed app's), each by its own
+    # The converter's WebAssembly and the corner program are kept once the parents' corner
+    # first uses them. The icons are the browser's own to fetch (the tab's icon, the installed app's), each by its own
     # requester, so the worker leaves them to it.
     shell = ["./"] + [p for p in paths
-                      if not p.startswith(("letters/", "lettrino-web.", "convert/lettrino-convert-web", "icons/"))
+                      if not p.startswith(("letters/", "lettrino-web.", "lettrino-parents-web.", "convert/lettrino-convert-web",
+                                            "icons/"))
                       or p == "lettrino-web.js"]
     shell.append("lettrino-page.js")
     with open(template) as f:

@@ -231,6 +231,8 @@ class Page:
     KEYS = {  # DOM key, code, Windows virtual key, text
         "1": ("1", "Digit1", 49, "1"), "2": ("2", "Digit2", 50, "2"),
         "space": (" ", "Space", 32, " "), "escape": ("Escape", "Escape", 27, ""),
+        "enter": ("Enter", "Enter", 13, "\r"),
+        **{c: (c, "Key" + c.upper(), ord(c.upper()), c) for c in "abcdefghijklmnopqrstuvwxyz"},
     }
 
     def key(self, name):

@@ -3,11 +3,13 @@ photo given to the file input and the word's sound recorded from Chromium's fake
 (fed from a prepared WAV); then a run whose lesson for C shows the new picture (pixel for
 pixel what the headless stand draws with the desktop converter's file of the same photo) and
 plays the family's sound; an export, a fresh profile, its import and the same lesson; back to
-the shipped files and the shipped lesson. Throughout, no request has a body and none goes
-to another origin.
+the shipped files and the shipped lesson. The same for the corner program (the desktop
+corner's own screens, ?corner=program), each screen compared with the headless stand's
+corner. Throughout, no request has a body and none goes to another origin.
 
 Needs LETTRINO_SITE (the built site, with its converter), LETTRINO_HEADLESS, LETTRINO_CONVERT
-(the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS."""
+(the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS; the corner
+program's case also LETTRINO_PARENTS_HEADLESS."""
 
 import base64
 import os
@@ -30,6 +32,7 @@ SITE = os.environ.get("LETTRINO_SITE", "")
 HEADLESS = os.environ.get("LETTRINO_HEADLESS", "")
 CONVERT = os.environ.get("LETTRINO_CONVERT", "")
 LETTERS = os.environ.get("LETTRINO_LETTERS", "")
+PARENTS_HEADLESS = os.environ.get("LETTRINO_PARENTS_HEADLESS", "")
 ARTIFACTS = os.environ.get("LETTRINO_ARTIFACTS", "/tmp/lettrino-web-artifacts")
 
 LESSON_C = """
@@ -44,6 +47,74 @@ mouse 0 560 200
 key 27
 mouse 0 560 200
 """
+
+
+# The corner program on the headless stand: C, then P with the photo; W with the recording,
+# Enter; R and Y; a text file, then the photo dropped onto the page; back to the letters and out. A pass of its loop per mouse line; the stand's
+# microphone gives 50 ms a pass.
+CORNER_C = """
+mouse 0 560 200
+key 99
+mouse 0 560 200
+snap @page.png pointer
+key 112
+mouse 0 560 200
+snap @picture.png pointer
+key 119
+{passes}
+key 13
+mouse 0 560 200
+snap @kept.png pointer
+key 114
+mouse 0 560 200
+key 121
+mouse 0 560 200
+snap @shipped.png pointer
+drop {notes}
+mouse 0 560 200
+snap @refused.png pointer
+drop {photo}
+mouse 0 560 200
+snap @dropped.png pointer
+key 27
+mouse 0 560 200
+key 27
+mouse 0 560 200
+""".replace("{passes}", "mouse 0 560 200\n" * 400)
+
+
+# The same with the chooser closed: P says that nothing was chosen.
+CORNER_CLOSED = """
+mouse 0 560 200
+key 99
+mouse 0 560 200
+key 112
+mouse 0 560 200
+snap @closed.png pointer
+key 27
+mouse 0 560 200
+key 27
+mouse 0 560 200
+"""
+
+
+def corner_snaps(script, chooser, microphone, folder, snaps):
+    """The headless stand's corner on `script`, with the family's folder empty and the
+    chooser answering `chooser` ("": closed); `snaps` are the names it must make."""
+    family = os.path.join(folder, "family")
+    shutil.rmtree(family, ignore_errors=True)
+    os.makedirs(family)
+    with open(os.path.join(folder, "script.txt"), "w") as f:
+        f.write(script.replace("@", folder + "/"))
+    env = dict(os.environ, LETTRINO_SET_DIR=os.path.abspath(LETTERS), LETTRINO_LETTERS=family,
+               LETTRINO_CONVERT=CONVERT, LETTRINO_TEST_CHOOSER=chooser, LETTRINO_TEST_MICROPHONE=microphone,
+               LETTRINO_SCRIPT=os.path.join(folder, "script.txt"), LETTRINO_TRACE=os.path.join(folder, "trace.txt"))
+    done = subprocess.run([PARENTS_HEADLESS], cwd=folder, env=env, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise AssertionError("the headless corner ended with %d: %s" % (done.returncode, done.stderr))
+    for name in snaps:
+        if not os.path.isfile(os.path.join(folder, name + ".png")):
+            raise AssertionError("the headless corner made no %s.png" % name)
 
 
 def fake_microphone(path):
@@ -87,14 +158,14 @@ class Corner(unittest.TestCase):
         self.server = browser.SiteServer(SITE)
         self.addCleanup(self.server.stop)
 
-    def page(self):
+    def page(self, query=""):
         page = browser.Page(arguments=["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
                                        "--use-file-for-fake-audio-capture=" + self.microphone])
         self.addCleanup(page.close)
-        page.open(self.server.url)
+        page.open(self.server.url + query)
         return page
 
-    def through_the_gate(self, page):
+    def through_the_gate(self, page, opened="corner"):
         x, y = page.js("const r = document.getElementById('grown-ups').getBoundingClientRect();"
                        "return [r.x + r.width / 2, r.y + r.height / 2]")
         # A short press is not enough, nor a wrong answer.
@@ -108,8 +179,8 @@ class Corner(unittest.TestCase):
             page.mouse("mouseReleased", x, y, "left", 0)
             a, b = [int(n) for n in page.js("return document.getElementById('gate-question').textContent").split("+")]
             page.driver.find_element("id", "gate-answer").send_keys(str(a + b + (0 if answer_right else 1)) + "\n")
-            wait_for("the gate's answer", lambda: page.state() in ("start", "corner"))
-            self.assertEqual(page.state(), "corner" if answer_right else "start")
+            wait_for("the gate's answer", lambda: page.state() in ("start", opened))
+            self.assertEqual(page.state(), opened if answer_right else "start")
         self.assertEqual(page.record("runs"), 0, "the gate started a run")
 
     def status(self, page, until):
@@ -168,6 +239,85 @@ class Corner(unittest.TestCase):
         self.done(page)
         page.tap_page()
         self.lesson_c(page, 1, self.shipped_lesson, False)
+        self.no_body_nor_other_origin(page)
+        self.assertEqual(page.record("errors"), [])
+
+    def test_the_corner_program_from_the_gate_to_the_lesson_and_back(self):
+        """The desktop corner's screens on the canvas, pixel for pixel the headless stand's:
+        C, the picture input closed, a picture from it, W from the fake microphone and Enter; the lesson
+        shows the family's picture and plays its sound; R (a finger's tap) and Y bring the shipped
+        files back (the shipped lesson itself is the other test's); a text file dropped onto the
+        canvas is refused, a photo becomes the picture."""
+        if not PARENTS_HEADLESS:
+            self.skipTest("LETTRINO_PARENTS_HEADLESS is not set")
+        self.corner = os.path.join(self.folder, "corner-program")
+        os.makedirs(self.corner, exist_ok=True)
+        notes = os.path.join(self.corner, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("Not a picture\n")
+        corner_snaps(CORNER_C.replace("{photo}", self.photo).replace("{notes}", notes), self.photo,
+                     self.microphone, self.corner, ("page", "picture", "kept", "shipped", "refused", "dropped"))
+        closed = os.path.join(self.corner, "closed")
+        os.makedirs(closed, exist_ok=True)
+        corner_snaps(CORNER_CLOSED, "", self.microphone, closed, ("closed",))
+        page = self.page("?corner=program")
+        self.through_the_gate(page, "running corner")
+        page.wait_idle("mouse")
+        page.move_to(560, 200)
+        page.key("c")
+        page.expect_canvas(os.path.join(self.corner, "page.png"), "the page of C")
+        # Headless Chromium closes a file chooser at once, as a parent may close it.
+        page.key("p")
+        page.expect_canvas(os.path.join(closed, "closed.png"), "the page of C with the chooser closed")
+        # From here on the chooser is answered by the test, as the parent would answer it.
+        page.driver.execute_cdp_cmd("Page.enable", {})
+        page.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        page.key("p")
+        wait_for("the picture input", lambda: page.js("return !!document.getElementById('corner-photo').onchange"))
+        page.driver.find_element("id", "corner-photo").send_keys(self.photo)
+        page.expect_canvas(os.path.join(self.corner, "picture.png"), "the page of C with the photo", 30)
+        page.key("w")
+        wait_for("the recording's playback", lambda: [s for s in page.record("cornerSounds")
+                                                      if s["name"] == "waiting-cat.wav"], 40)
+        page.key("enter")
+        page.expect_canvas(os.path.join(self.corner, "kept.png"), "the page of C with the kept recording", 30)
+        stored = page.driver.execute_async_script(
+            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f).sort()));")
+        self.assertEqual(stored, ["cat.bmp", "cat.wav"])
+        page.key("escape")
+        page.key("escape")
+        page.wait_start()
+        self.assertEqual(page.record("status"), 0)
+        page.tap_page()
+        self.lesson_c(page, 1, self.own_lesson, True)
+
+        # Back to the shipped files, through the corner again.
+        page.driver.refresh()
+        page.wait_start()
+        self.through_the_gate(page, "running corner")
+        page.wait_idle("mouse")
+        page.move_to(560, 200)
+        page.key("c")
+        page.wait_idle("mouse")
+        page.tap_at(540, 245)  # a finger on the page's "Shipped files" button
+        page.key("y")
+        page.move_to(560, 200)
+        page.expect_canvas(os.path.join(self.corner, "shipped.png"), "the page of C back to shipped", 30)
+        stored = page.driver.execute_async_script(
+            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f)));")
+        self.assertEqual(stored, [])
+        # A file that is no picture is refused in the desktop's words; then the photo.
+        for dropped, snap in ((notes, "refused.png"), (self.photo, "dropped.png")):
+            with open(dropped, "rb") as f:
+                data = base64.b64encode(f.read()).decode()
+            page.js("const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));"
+                    "const data = new DataTransfer(); data.items.add(new File([bytes], 'dropped'));"
+                    "document.getElementById('screen').dispatchEvent("
+                    "new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}))", data)
+            page.expect_canvas(os.path.join(self.corner, snap), "the page of C after a drop (%s)" % snap, 30)
+        page.key("escape")
+        page.key("escape")
+        page.wait_start()
         self.no_body_nor_other_origin(page)
         self.assertEqual(page.record("errors"), [])
 
