@@ -51,10 +51,11 @@ configure "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLETTRINO_BENCH=OFF \
 asan_built=$status
 detail="build failed"
 if [ "$status" -eq 0 ]; then
-  # Unit and program tests, not the end-to-end label. A sanitizer report fails its test: ASan
-  # and UBSan abort, and LeakSanitizer changes the exit status.
+  # Unit and program tests, not the end-to-end label, nor the web label: the site and its
+  # browser tests run WebAssembly and a browser, nothing the sanitizers build. A sanitizer
+  # report fails its test: ASan and UBSan abort, and LeakSanitizer changes the exit status.
   (cd "$asan_build" && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest -LE e2e --output-on-failure -j"$jobs" --timeout 600) | tee "$asan_build/robustness-ctest.log"
+    ctest -LE 'e2e|web' --output-on-failure -j"$jobs" --timeout 600) | tee "$asan_build/robustness-ctest.log"
   status=${PIPESTATUS[0]}
   detail=$(grep -E 'tests passed' "$asan_build/robustness-ctest.log" | tail -n 1)
 fi
