@@ -3,17 +3,20 @@
 // control sits in a margin beside, below or above the picture, and is hidden when the
 // picture fills the window. On a device whose main input is touch, one short line (what to
 // tap) has a strip of its own outside the picture, and a portrait window gets a second
-// line that says to turn the device.
+// line that says to turn the device. While the parents' corner runs, its bar of the family's
+// files (export and import) takes that strip, or the side margin, on any device.
 'use strict';
 window.lettrinoLayout = (function () {
   const canvas = document.getElementById('screen');
   const button = document.getElementById('fullscreen');
   const hint = document.getElementById('hint');
   const turn = document.getElementById('turn');
+  const files = document.getElementById('family-files');
   const touchFirst = window.matchMedia('(pointer: coarse)');
   const canFullscreen = !!(document.documentElement.requestFullscreen || document.documentElement.webkitRequestFullscreen);
   let hintText = '';
   let running = false;
+  let filesShown = false;
 
   function fit(left, top, width, height) {
     const scale = Math.max(0, Math.min(width / 640, height / 480));
@@ -34,13 +37,14 @@ window.lettrinoLayout = (function () {
     const height = document.documentElement.clientHeight || window.innerHeight;
     const touch = touchFirst.matches;
     const line = Math.max(28, Math.round(Math.min(width, height) * 0.07));
-    const side = 120;  // the narrowest side margin that takes the hint, wrapped
+    const bar = filesShown ? Math.max(line, 44) : line;  // the files' bar holds buttons
+    const side = filesShown ? 160 : 120;  // the narrowest side margin that takes the line, wrapped
     const portrait = touch && height > width;
     const top = portrait ? line : 0;
     let picture = fit(0, top, width, height - top);
-    const showHint = touch && running && hintText !== '';
+    const showHint = touch && running && hintText !== '' && !filesShown;
     let hintBox = null;
-    if (touch) {
+    if (touch || filesShown) {
       const right = width - picture.left - picture.width;
       const below = height - picture.top - picture.height;
       if (right >= side && right > below) {
@@ -48,7 +52,7 @@ window.lettrinoLayout = (function () {
       } else {
         // The line's strip is kept on a touch device all the time, so the picture does not
         // move between the parade, the title and the board.
-        if (below < line) picture = fit(0, top, width, height - top - line);
+        if (below < bar) picture = fit(0, top, width, height - top - bar);
         const under = picture.top + picture.height;
         hintBox = { left: 0, top: under, width: width, height: height - under };
       }
@@ -56,8 +60,9 @@ window.lettrinoLayout = (function () {
     put(canvas, picture);
 
     hint.hidden = !showHint;
+    files.hidden = !filesShown;
     if (hintBox) {
-      put(hint, hintBox);
+      put(filesShown ? files : hint, hintBox);
       hint.textContent = hintText;
     }
     turn.hidden = !(portrait && running);
@@ -77,6 +82,7 @@ window.lettrinoLayout = (function () {
       if (margin.room < size + 2 * gap) continue;
       const box = { left: margin.left, top: margin.top, width: size, height: size };
       if (overlaps(box, picture)) continue;
+      if (filesShown && overlaps(box, hintBox)) continue;
       if (showHint && hintBox && overlaps(box, hintBox) && hintBox.width - 2 * (size + 2 * gap) < 80) continue;
       spot = box;
       break;
@@ -111,6 +117,11 @@ window.lettrinoLayout = (function () {
     },
     running(on) {
       running = on;
+      place();
+    },
+    // Whether the corner's bar of the family's files is showing beside the picture.
+    files(on) {
+      filesShown = on;
       place();
     },
     touch() { return touchFirst.matches; },

@@ -13,7 +13,6 @@
     text: document.getElementById('text'),
     ended: document.getElementById('again'),
     gate: document.getElementById('gate'),
-    corner: document.getElementById('corner'),
   };
 
   const layout = window.lettrinoLayout;
@@ -53,7 +52,10 @@
     for (const key of Object.keys(screens)) screens[key].hidden = key !== name;
     record.state = name || 'running';
     layout.running(!name);
-    if (name) layout.hint('');
+    if (name) {
+      layout.hint('');
+      layout.files(false);  // the corner's bar goes with the corner
+    }
   }
 
   // On a touch device the line outside the picture says what to tap, where the program's
@@ -132,7 +134,7 @@
       const data = bytes.slice(at, at + length);
       at += length;
       if (mine.name !== set.name) return;  // another set was chosen meanwhile
-      if (programCorner) mine.shipped[name] = data;  // as shipped, for the corner program
+      mine.shipped[name] = data;           // as shipped, for the parents' corner
       if (mine.family[name]) continue;     // the family's own file wins
       if (/\.wav$/i.test(name)) {
         if (!audio) continue;
@@ -425,8 +427,6 @@
 
   // ---- the parents' corner program: the desktop corner's screens on the same canvas ----
 
-  // Chosen for now with ?corner=program; the page's own corner is the default.
-  const programCorner = new URLSearchParams(location.search).get('corner') === 'program';
   let cornerGlue = null;
   function loadCornerGlue() {
     if (!cornerGlue) {
@@ -456,6 +456,8 @@
     showScreen(null);
     record.state = 'running corner';
     page.corner = window.lettrinoCornerProgram.jobs(page, () => page.module.FS);
+    window.lettrinoFamilyFiles.attach(() => page.module.FS);
+    layout.files(true);
     // A cue plays the file the corner's folder holds under that name: shipped, the
     // family's or a recording waiting to be kept.
     page.startCue = (name) => {
@@ -481,6 +483,7 @@
       page.over = true;
       page.stopCue();
       page.corner.microphoneClose();
+      window.lettrinoFamilyFiles.attach(null);
       run = null;
       record.status = status;
       // Esc on the letter bar ends it with 0; any other end is the corner's own message.
@@ -518,14 +521,6 @@
       await Promise.race([resumed, new Promise((r) => setTimeout(r, 500))]);
     }
     startRun();
-  }
-
-  function playOnce(buffer) {
-    const source = audio.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audio.destination);
-    record.push(record.cornerSounds, { at: performance.now(), seconds: buffer.duration });
-    source.start();
   }
 
   // ---- input ----
@@ -600,7 +595,7 @@
       return;
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
-    if (record.state === 'gate' || record.state === 'corner') return;  // the page's own controls
+    if (record.state === 'gate') return;  // the gate's own field
     if (record.state === 'start' || record.state === 'ended') {
       if (document.activeElement && document.activeElement.id === 'set') return;
       if (event.code === 'Enter' || event.code === 'Space') tapToStart(event);
@@ -621,21 +616,9 @@
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
   document.getElementById('set').addEventListener('change', (event) => chooseAnother(event.target.value));
-  window.lettrinoCorner.start({
+  window.lettrinoGate.start({
     show: showScreen,
-    set: () => list.sets.find((s) => s.name === letters.name),
-    file: (name) => letters.files[name],
-    // A sound of the corner, played at once (the corner is reached by taps, so sound is allowed).
-    play(bytes) {
-      if (!audio) return;
-      audio.resume().catch(() => {});
-      audio.decodeAudioData(bytes.slice().buffer).then((buffer) => playOnce(buffer), (e) => record.errors.push(String(e)));
-    },
-    playShipped(name) {
-      if (audio && letters.sounds[name]) { audio.resume().catch(() => {}); playOnce(letters.sounds[name]); }
-    },
-    done() { loadSet(letters.name).catch(fail); },
-    program: programCorner ? () => { audioBusy(); startCorner().catch(fail); } : null,
+    open() { audioBusy(); startCorner().catch(fail); },
   });
   // A page that the service worker already answers keeps it up to date at once.
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) askForWorker();

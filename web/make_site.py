@@ -25,7 +25,7 @@ import tempfile
 # -V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and letters misheard.
 LAME = ["lame", "--quiet", "-V", "2", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
 # The page's scripts, in the order they run.
-PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner_program.js", "corner.js",
+PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner_program.js", "family_files.js", "gate.js",
                 "lettrino.js"]
 # The program's own first files: the icons the parade and board draw and the parade's sounds.
 FIRST_KINDS = ("icon", "letter sound", "parade")

@@ -22,7 +22,7 @@ window.lettrinoRecord = (function () {
     setLoaded: null,   // the set whose every file has come
     startShownAt: null,  // when the start screen showed, ms since the page's navigation
     onWait: null,      // the page's hook for the program's waits
-    cornerSounds: [],  // {at, seconds}: sounds the parents' corner played
+    cornerSounds: [],  // {at, seconds, name}: sounds the parents' corner played
   };
   function push(list, item) {
     list.push(item);

@@ -162,6 +162,36 @@ class Page:
         self.driver.execute_async_script(
             "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
 
+    def layout_facts(self):
+        """Where the picture is and what of the page is over it: 81 points of the picture not
+        topmost, every shown element whose box meets the picture's, the touch line's text,
+        whether the turn hint shows, and the corner's bar of the family's files (its box, or
+        None when hidden) with the boxes of its controls."""
+        return self.js("""
+            const canvas = document.getElementById('screen');
+            const box = canvas.getBoundingClientRect();
+            const covered = [];
+            for (let i = 0; i <= 8; ++i) for (let j = 0; j <= 8; ++j) {
+              const x = Math.floor(box.left + 1 + (box.width - 2) * i / 8);
+              const y = Math.floor(box.top + 1 + (box.height - 2) * j / 8);
+              const top = document.elementFromPoint(x, y);
+              if (top !== canvas) covered.push([x, y, top && (top.id || top.tagName)]);
+            }
+            const shown = [...document.body.querySelectorAll('*')].filter((e) => e !== canvas &&
+              e.offsetParent !== null && getComputedStyle(e).visibility !== 'hidden' && e.getClientRects().length);
+            const over = shown.filter((e) => { const r = e.getBoundingClientRect();
+              return r.width > 0 && r.height > 0 && r.left < box.right && box.left < r.right &&
+                     r.top < box.bottom && box.top < r.bottom; }).map((e) => e.id || e.tagName);
+            const hint = document.getElementById('hint');
+            const bar = document.getElementById('family-files');
+            return {box: box.toJSON(), covered: covered, over: over, width: innerWidth, height: innerHeight,
+                    hint: hint.hidden ? null : hint.textContent,
+                    turn: !document.getElementById('turn').hidden,
+                    coarse: matchMedia('(pointer: coarse)').matches,
+                    bar: bar.hidden ? null : bar.getBoundingClientRect().toJSON(),
+                    controls: ['files-export', 'files-import'].map(
+                      (id) => document.getElementById(id).getBoundingClientRect().toJSON())};""")
+
     def throttle(self, latency_ms, bits_per_second):
         """DevTools network emulation of a slow link, both ways."""
         self.driver.execute_cdp_cmd("Network.enable", {})

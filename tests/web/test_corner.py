@@ -1,11 +1,11 @@
-"""The parents' corner of the web site, end to end in headless Chromium: through the gate, a
-photo given to the file input and the word's sound recorded from Chromium's fake microphone
-(fed from a prepared WAV); then a run whose lesson for C shows the new picture (pixel for
-pixel what the headless stand draws with the desktop converter's file of the same photo) and
-plays the family's sound; an export, a fresh profile, its import and the same lesson; back to
-the shipped files and the shipped lesson. The same for the corner program (the desktop
-corner's own screens, ?corner=program), each screen compared with the headless stand's
-corner. Throughout, no request has a body and none goes to another origin.
+"""The parents' corner of the web site (the desktop corner's own screens on the canvas), end to
+end in headless Chromium: through the gate, a photo given to the picture input and the word's
+sound recorded from Chromium's fake microphone (fed from a prepared WAV), each screen
+compared with the headless stand's corner; then a run whose lesson for C shows the new
+picture (pixel for pixel what the headless stand draws with the desktop converter's file of
+the same photo) and plays the family's sound; an export from the bar beside the corner, back
+to the shipped files and the shipped lesson; a fresh profile, the import and the same lesson
+as the first. Throughout, no request has a body and none goes to another origin.
 
 Needs LETTRINO_SITE (the built site, with its converter), LETTRINO_HEADLESS, LETTRINO_CONVERT
 (the desktop converter), LETTRINO_LETTERS (assets/en-US) and LETTRINO_ARTIFACTS; the corner
@@ -165,7 +165,7 @@ class Corner(unittest.TestCase):
         page.open(self.server.url + query)
         return page
 
-    def through_the_gate(self, page, opened="corner"):
+    def through_the_gate(self, page, opened="running corner"):
         x, y = page.js("const r = document.getElementById('grown-ups').getBoundingClientRect();"
                        "return [r.x + r.width / 2, r.y + r.height / 2]")
         # A short press is not enough, nor a wrong answer.
@@ -183,17 +183,20 @@ class Corner(unittest.TestCase):
             self.assertEqual(page.state(), opened if answer_right else "start")
         self.assertEqual(page.record("runs"), 0, "the gate started a run")
 
-    def status(self, page, until):
-        return wait_for("the corner to say '%s'" % until, lambda: until in page.js(
-            "return document.getElementById('corner-status').textContent"), 30)
+    def files_status(self, page, until):
+        return wait_for("the bar to say '%s'" % until, lambda: until in page.js(
+            "return document.getElementById('files-status').textContent"), 30)
 
-    def choose_letter(self, page, letter):
-        page.js("const s = document.getElementById('corner-letter'); s.value = arguments[0];"
-                "s.dispatchEvent(new Event('change'))", letter)
+    def stored(self, page):
+        return page.driver.execute_async_script(
+            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f).sort()));")
 
-    def done(self, page):
-        page.driver.find_element("id", "corner-done").click()
+    def end_corner(self, page):
+        """Esc on the page of a letter, then on the letter bar: the corner ends as it should."""
+        page.key("escape")
+        page.key("escape")
         page.wait_start()
+        self.assertEqual(page.record("status"), 0)
 
     def lesson_c(self, page, run, want, family):
         page.skip_to_board(run=run)
@@ -214,34 +217,6 @@ class Corner(unittest.TestCase):
         origin = self.server.url.rstrip("/")
         self.assertEqual([u for u in page.resources() if not u.startswith((origin + "/", "data:", "blob:"))], [])
 
-    def test_a_family_letter_from_the_corner_to_the_lesson_and_back(self):
-        page = self.page()
-        self.through_the_gate(page)
-        self.choose_letter(page, "c")
-        page.driver.find_element("id", "picture-file").send_keys(self.photo)
-        self.status(page, "yours: cat.bmp")
-        page.driver.find_element("id", "record-word").click()
-        self.status(page, "yours: cat.wav")
-        page.driver.find_element("id", "play-word").click()
-        wait_for("the corner's playback", lambda: page.record("cornerSounds"))
-        self.assertIn("cat.bmp", page.js("return document.getElementById('corner-own').textContent"))
-        self.done(page)
-        page.tap_page()
-        self.lesson_c(page, 1, self.own_lesson, True)
-
-        # Back to the shipped files: the shipped lesson again.
-        page.driver.refresh()
-        page.wait_start()
-        self.through_the_gate(page)
-        self.choose_letter(page, "c")
-        page.driver.find_element("id", "shipped").click()
-        self.status(page, "shipped files are back for C")
-        self.done(page)
-        page.tap_page()
-        self.lesson_c(page, 1, self.shipped_lesson, False)
-        self.no_body_nor_other_origin(page)
-        self.assertEqual(page.record("errors"), [])
-
     def test_the_corner_program_from_the_gate_to_the_lesson_and_back(self):
         """The desktop corner's screens on the canvas, pixel for pixel the headless stand's:
         C, the picture input closed, a picture from it, W from the fake microphone and Enter; the lesson
@@ -260,8 +235,8 @@ class Corner(unittest.TestCase):
         closed = os.path.join(self.corner, "closed")
         os.makedirs(closed, exist_ok=True)
         corner_snaps(CORNER_CLOSED, "", self.microphone, closed, ("closed",))
-        page = self.page("?corner=program")
-        self.through_the_gate(page, "running corner")
+        page = self.page()
+        self.through_the_gate(page)
         page.wait_idle("mouse")
         page.move_to(560, 200)
         page.key("c")
@@ -281,20 +256,15 @@ class Corner(unittest.TestCase):
                                                       if s["name"] == "waiting-cat.wav"], 40)
         page.key("enter")
         page.expect_canvas(os.path.join(self.corner, "kept.png"), "the page of C with the kept recording", 30)
-        stored = page.driver.execute_async_script(
-            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f).sort()));")
-        self.assertEqual(stored, ["cat.bmp", "cat.wav"])
-        page.key("escape")
-        page.key("escape")
-        page.wait_start()
-        self.assertEqual(page.record("status"), 0)
+        self.assertEqual(self.stored(page), ["cat.bmp", "cat.wav"])
+        self.end_corner(page)
         page.tap_page()
         self.lesson_c(page, 1, self.own_lesson, True)
 
         # Back to the shipped files, through the corner again.
         page.driver.refresh()
         page.wait_start()
-        self.through_the_gate(page, "running corner")
+        self.through_the_gate(page)
         page.wait_idle("mouse")
         page.move_to(560, 200)
         page.key("c")
@@ -303,9 +273,7 @@ class Corner(unittest.TestCase):
         page.key("y")
         page.move_to(560, 200)
         page.expect_canvas(os.path.join(self.corner, "shipped.png"), "the page of C back to shipped", 30)
-        stored = page.driver.execute_async_script(
-            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f)));")
-        self.assertEqual(stored, [])
+        self.assertEqual(self.stored(page), [])
         # A file that is no picture is refused in the desktop's words; then the photo.
         for dropped, snap in ((notes, "refused.png"), (self.photo, "dropped.png")):
             with open(dropped, "rb") as f:
@@ -315,36 +283,89 @@ class Corner(unittest.TestCase):
                     "document.getElementById('screen').dispatchEvent("
                     "new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}))", data)
             page.expect_canvas(os.path.join(self.corner, snap), "the page of C after a drop (%s)" % snap, 30)
-        page.key("escape")
-        page.key("escape")
-        page.wait_start()
+        self.end_corner(page)
         self.no_body_nor_other_origin(page)
         self.assertEqual(page.record("errors"), [])
 
+    def make_c(self, page):
+        """C, P with the photo, W from the fake microphone and Enter: the family's cat.bmp and cat.wav."""
+        page.wait_idle("mouse")
+        page.move_to(560, 200)
+        page.key("c")
+        page.driver.execute_cdp_cmd("Page.enable", {})
+        page.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        page.key("p")
+        wait_for("the picture input", lambda: page.js("return !!document.getElementById('corner-photo').onchange"))
+        page.driver.find_element("id", "corner-photo").send_keys(self.photo)
+        wait_for("the family's picture", lambda: self.stored(page) == ["cat.bmp"], 30)
+        page.key("w")
+        wait_for("the recording's playback", lambda: [s for s in page.record("cornerSounds")
+                                                      if s["name"] == "waiting-cat.wav"], 40)
+        page.key("enter")
+        wait_for("the family's sound", lambda: self.stored(page) == ["cat.bmp", "cat.wav"], 30)
+
+    def bar_beside_the_picture(self, page):
+        """The bar of the family's files, its controls whole, and nothing of the page over the
+        corner's picture, at the sizes of desktops, tablets and phones."""
+        for width, height in ((1280, 960), (1024, 768), (390, 844), (844, 390)):
+            for touch in (False, True):
+                where = "%dx%d %s" % (width, height, "touch" if touch else "mouse")
+                page.emulate(width, height, touch)
+                facts = page.layout_facts()
+                box, bar = facts["box"], facts["bar"]
+                self.assertEqual((facts["covered"], facts["over"], facts["hint"]), ([], [], None), where)
+                self.assertIsNotNone(bar, where)
+                self.assertAlmostEqual(box["width"] / box["height"], 4 / 3, delta=0.01, msg=where)
+                self.assertGreaterEqual(max(box["width"] / width, box["height"] / height), 0.85, where)
+                for control in facts["controls"] + [box]:
+                    self.assertTrue(control["left"] >= 0 and control["top"] >= 0 and control["right"] <= width
+                                    and control["bottom"] <= height, "%s: %s outside the window" % (where, control))
+                for control in facts["controls"]:
+                    self.assertTrue(control["width"] > 0 and control["left"] >= bar["left"]
+                                    and control["right"] <= bar["right"] and control["top"] >= bar["top"]
+                                    and control["bottom"] <= bar["bottom"], "%s: %s outside the bar" % (where, control))
+                page.driver.save_screenshot(os.path.join(self.folder, "corner-%dx%d-%s.png" % (
+                    width, height, "touch" if touch else "mouse")))
+        page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_an_export_imported_on_another_device(self):
+        """The bar's export gives one tar of the family's files; back to the shipped files, the
+        shipped lesson; in a fresh profile the bar's import gives the family's lesson."""
+        downloads = os.path.join(self.folder, "downloads")
+        shutil.rmtree(downloads, ignore_errors=True)
+        os.makedirs(downloads)
         page = self.page()
+        page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         self.through_the_gate(page)
-        self.choose_letter(page, "c")
-        page.driver.find_element("id", "picture-file").send_keys(self.photo)
-        self.status(page, "yours: cat.bmp")
-        page.driver.find_element("id", "record-word").click()
-        self.status(page, "yours: cat.wav")
-        exported = page.driver.execute_async_script(
-            "const done = arguments[0]; lettrinoFamily.exportAll().then((b) => b.arrayBuffer()).then((a) => {"
-            "let s = ''; for (const x of new Uint8Array(a)) s += String.fromCharCode(x); done(btoa(s)); });")
-        export = os.path.join(self.folder, "lettrino-letters.tar")
-        with open(export, "wb") as f:
-            f.write(base64.b64decode(exported))
+        self.make_c(page)
+        page.driver.find_element("id", "files-export").click()
+        self.files_status(page, "Saved lettrino-letters.tar")
+        export = os.path.join(downloads, "lettrino-letters.tar")
+        wait_for("the exported file", lambda: os.listdir(downloads) == ["lettrino-letters.tar"], 30)
         listed = subprocess.run(["tar", "-tf", export], capture_output=True, text=True, check=True).stdout.split()
         self.assertEqual(sorted(listed), ["cat.bmp", "cat.wav"])
+        # Back to the shipped files (R, Y on the page of C): the shipped lesson.
+        page.key("r")
+        page.key("y")
+        wait_for("the shipped files", lambda: self.stored(page) == [], 30)
+        self.end_corner(page)
+        page.tap_page()
+        self.lesson_c(page, 1, self.shipped_lesson, False)
         self.no_body_nor_other_origin(page)
+        self.assertEqual(page.record("errors"), [])
         page.close()
 
         other = self.page()
         self.through_the_gate(other)
-        other.driver.find_element("id", "import").send_keys(export)
-        self.status(other, "Imported 2 files")
-        self.done(other)
+        other.driver.find_element("id", "files-import").send_keys(export)
+        self.files_status(other, "Imported 2 files")
+        self.assertEqual(self.stored(other), ["cat.bmp", "cat.wav"])
+        self.bar_beside_the_picture(other)
+        other.wait_idle("mouse")
+        other.key("escape")  # on the letter bar: the corner ends
+        other.wait_start()
+        self.assertEqual(other.record("status"), 0)
         other.tap_page()
         self.lesson_c(other, 1, self.own_lesson, True)
         self.no_body_nor_other_origin(other)

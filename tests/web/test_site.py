@@ -152,26 +152,7 @@ class Layout(Site):
     def check_layout(self, page, width, height, touch, hint):
         where = "%dx%d %s" % (width, height, "touch" if touch else "mouse")
         page.emulate(width, height, touch)
-        facts = page.js("""
-            const canvas = document.getElementById('screen');
-            const box = canvas.getBoundingClientRect();
-            const covered = [];
-            for (let i = 0; i <= 8; ++i) for (let j = 0; j <= 8; ++j) {
-              const x = Math.floor(box.left + 1 + (box.width - 2) * i / 8);
-              const y = Math.floor(box.top + 1 + (box.height - 2) * j / 8);
-              const top = document.elementFromPoint(x, y);
-              if (top !== canvas) covered.push([x, y, top && (top.id || top.tagName)]);
-            }
-            const shown = [...document.body.querySelectorAll('*')].filter((e) => e !== canvas &&
-              e.offsetParent !== null && getComputedStyle(e).visibility !== 'hidden' && e.getClientRects().length);
-            const over = shown.filter((e) => { const r = e.getBoundingClientRect();
-              return r.width > 0 && r.height > 0 && r.left < box.right && box.left < r.right &&
-                     r.top < box.bottom && box.top < r.bottom; }).map((e) => e.id || e.tagName);
-            const hint = document.getElementById('hint');
-            return {box: box.toJSON(), covered: covered, over: over, width: innerWidth, height: innerHeight,
-                    hint: hint.hidden ? null : hint.textContent,
-                    turn: !document.getElementById('turn').hidden,
-                    coarse: matchMedia('(pointer: coarse)').matches};""")
+        facts = page.layout_facts()
         self.assertEqual((facts["width"], facts["height"], facts["coarse"]), (width, height, touch), where)
         box = facts["box"]
         self.assertEqual(facts["covered"], [], where)
@@ -183,6 +164,7 @@ class Layout(Site):
         self.assertGreaterEqual(max(box["width"] / width, box["height"] / height), 0.85 if touch else 0.99, where)
         self.assertEqual(facts["hint"], hint if touch else None, where)
         self.assertEqual(facts["turn"], touch and height > width, where)
+        self.assertIsNone(facts["bar"], where)
 
     def test_nothing_covers_the_picture(self):
         page = self.page(width=1300, height=1000)
