@@ -21,41 +21,135 @@ window.lettrinoConvert = (function () {
     return module;
   }
 
-  // Straight (not premultiplied) RGBA of an image, as the browser decodes it, at its own size.
-  async function pixels(blob) {
-    const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d', { colorSpace: 'srgb' });
-    context.drawImage(bitmap, 0, 0);
-    const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    return { width: bitmap.width, height: bitmap.height, data: data };
+  // How many stored rows of a photo go to the converter at a time: a strip, never the whole.
+  const stripRows = 64;
+
+  // An image file's type from its first bytes, for ImageDecoder (a Blob's own type may be empty).
+  function typeOf(head) {
+    const at = (offset, text) => [...text].every((c, i) => head[offset + i] === c.charCodeAt(0));
+    if (head[0] === 0x89 && at(1, 'PNG')) return 'image/png';
+    if (head[0] === 0xff && head[1] === 0xd8 && head[2] === 0xff) return 'image/jpeg';
+    if (at(0, 'GIF8')) return 'image/gif';
+    if (at(0, 'RIFF') && at(8, 'WEBP')) return 'image/webp';
+    if (at(0, 'BM')) return 'image/bmp';
+    if (at(4, 'ftypavif')) return 'image/avif';
+    return '';
   }
 
-  // Calls `name` with the input copied into the converter's memory; the bytes it made.
-  function call(m, name, input, args) {
-    const at = m._malloc(input.byteLength);
+  // The EXIF orientation (1 to 8) of a frame to be shown turned by `rotation` degrees
+  // clockwise after a horizontal `flip`.
+  function orientationOf(rotation, flip) {
+    const turns = { 0: [1, 2], 90: [6, 7], 180: [3, 4], 270: [8, 5] }[((rotation % 360) + 360) % 360];
+    return turns ? turns[flip ? 1 : 0] : 1;
+  }
+
+  // Feeds `strip(rows, first, count)` the image's straight RGBA a strip of stored rows at a time;
+  // `begin(width, height, orientation)` comes first (it throws when the converter refuses). WebCodecs' ImageDecoder hands over the
+  // decoded pixels as they are (not premultiplied, no colour conversion, as libvips reads them);
+  // a canvas keeps its pixels premultiplied, which changes the colour of semi-transparent ones,
+  // so it is the way only where ImageDecoder cannot help (a browser without it, a JPEG decoded
+  // to YUV). False when ImageDecoder did not give RGB pixels.
+  async function decoded(blob, begin, strip) {
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const type = typeOf(bytes.subarray(0, 16));
+    if (!window.ImageDecoder || !type || !(await ImageDecoder.isTypeSupported(type))) return false;
+    const decoder = new ImageDecoder({ type: type, data: bytes, premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+    let frame = null;
+    try {
+      frame = (await decoder.decode({ frameIndex: 0 })).image;
+      const swap = frame.format === 'BGRA' || frame.format === 'BGRX';
+      const opaque = frame.format === 'RGBX' || frame.format === 'BGRX';
+      if (!['RGBA', 'RGBX', 'BGRA', 'BGRX'].includes(frame.format)) return false;
+      const { x, y, width, height } = frame.visibleRect;
+      begin(width, height, orientationOf(frame.rotation || 0, frame.flip || false));
+      const rows = new Uint8Array(width * stripRows * 4);
+      for (let top = 0; top < height; top += stripRows) {
+        const count = Math.min(stripRows, height - top);
+        const part = rows.subarray(0, width * count * 4);
+        await frame.copyTo(part, { rect: { x: x, y: y + top, width: width, height: count },
+          layout: [{ offset: 0, stride: width * 4 }] });
+        for (let p = 0; p < part.length; p += 4) {
+          if (swap) { const b = part[p]; part[p] = part[p + 2]; part[p + 2] = b; }
+          if (opaque) part[p + 3] = 255;
+        }
+        strip(part, top, count);
+      }
+      return true;
+    } finally {
+      if (frame) frame.close();
+      decoder.close();
+    }
+  }
+
+  // The same through a canvas, a strip at a time; createImageBitmap has turned it upright.
+  async function drawn(blob, begin, strip) {
+    const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+    try {
+      const { width, height } = bitmap;
+      begin(width, height, 1);
+      const canvas = new OffscreenCanvas(width, Math.min(stripRows, height));
+      const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
+      for (let top = 0; top < height; top += stripRows) {
+        const count = Math.min(stripRows, height - top);
+        context.clearRect(0, 0, width, canvas.height);
+        context.drawImage(bitmap, 0, -top);
+        strip(context.getImageData(0, 0, width, count).data, top, count);
+      }
+    } finally {
+      bitmap.close();
+    }
+  }
+
+  // A picture (icon false) or an icon of `blob`, made by the converter from its decoded pixels.
+  async function image(icon, blob) {
+    const m = await ready();
+    let at = 0;
+    const begin = (width, height, orientation) => {
+      if (!m._convert_image_begin(icon ? 1 : 0, width, height, orientation)) {
+        throw new Error(m.UTF8ToString(m._convert_error()));
+      }
+      at = m._malloc(width * stripRows * 4);
+    };
+    const strip = (rows, first, count) => {
+      m.HEAPU8.set(rows, at);
+      m._convert_image_rows(at, first, count);
+    };
+    try {
+      if (!(await decoded(blob, begin, strip))) await drawn(blob, begin, strip);
+      return made(m, m._convert_image_end);
+    } finally {
+      if (at) m._free(at);
+    }
+  }
+
+  // The bytes the converter made, copied out of its memory, or its reason.
+  function made(m, make) {
     const sizeAt = m._malloc(4);
     try {
-      m.HEAPU8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), at);
-      const out = m['_' + name](at, ...args, sizeAt);
+      const out = make(sizeAt);
       if (!out) throw new Error(m.UTF8ToString(m._convert_error()));
       const bytes = m.HEAPU8.slice(out, out + m.HEAP32[sizeAt >> 2]);
       m._convert_free(out);
       return bytes;
     } finally {
-      m._free(at);
       m._free(sizeAt);
     }
   }
 
-  async function image(name, blob) {
-    const [m, image] = await Promise.all([ready(), pixels(blob)]);
-    return call(m, name, image.data, [image.width, image.height]);
+  // Calls `name` with the input copied into the converter's memory; the bytes it made.
+  function call(m, name, input, args) {
+    const at = m._malloc(input.byteLength);
+    try {
+      m.HEAPU8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), at);
+      return made(m, (sizeAt) => m['_' + name](at, ...args, sizeAt));
+    } finally {
+      m._free(at);
+    }
   }
 
   return {
-    picture: (blob) => image('convert_picture', blob),
-    icon: (blob) => image('convert_icon', blob),
+    picture: (blob) => image(false, blob),
+    icon: (blob) => image(true, blob),
     async voice(samples, rate) {
       const m = await ready();
       return call(m, 'convert_voice', samples, [samples.length, rate]);

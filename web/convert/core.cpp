@@ -1,7 +1,9 @@
 // The converter's own image and sound code for the browser, compiled to WebAssembly: the page
-// decodes a photo (createImageBitmap) or a recording (decodeAudioData, getUserMedia) and
-// hands the pixels or samples here; what comes back are the bytes of the same BMP, ICO or
-// WAV file that lettrino-convert writes on the desktop from the same pixels or samples.
+// decodes a photo (ImageDecoder or createImageBitmap) or a recording (decodeAudioData,
+// getUserMedia) and hands the pixels or samples here; what comes back are the bytes of the
+// same BMP, ICO or WAV file that lettrino-convert writes on the desktop from the same pixels
+// or samples. A photo comes a strip of rows at a time into the same shrink to the load box
+// the desktop uses, so a large one is never held whole here either.
 // Each call returns a buffer from malloc (free it with convert_free) and its size, or null
 // with a one-line reason that convert_error() returns.
 #include <emscripten/emscripten.h>
@@ -9,11 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formats.h"
 #include "made_files.h"
+#include "shrink.h"
 #include "voice.h"
 
 namespace {
@@ -31,16 +35,9 @@ uint8_t* handed_out(const std::vector<uint8_t>& bytes, int* size) {
   return out;
 }
 
-bool image_of(const uint8_t* rgba, int width, int height, rgba_image& image) {
-  if (!rgba || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-    last_error = "no image";
-    return false;
-  }
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
-  return true;
-}
+// The image being shrunk, and whether it is to be a picture or an icon.
+std::unique_ptr<box_shrink> shrinking;
+bool shrinking_icon = false;
 
 }  // namespace
 
@@ -54,17 +51,36 @@ EMSCRIPTEN_KEEPALIVE void convert_free(uint8_t* bytes) {
   std::free(bytes);
 }
 
-// A picture and an icon, made as lettrino-convert makes them from the same pixels.
-EMSCRIPTEN_KEEPALIVE uint8_t* convert_picture(const uint8_t* rgba, int width, int height, int* size) {
-  rgba_image image;
-  if (!image_of(rgba, width, height, image)) return nullptr;
-  return handed_out(picture_file_bytes(image), size);
+// A picture (icon 0) or an icon (1) of an image of width x height stored pixels, turned by
+// the EXIF `orientation` (1 when the decoder has turned it already): 0 when it is too large.
+EMSCRIPTEN_KEEPALIVE int convert_image_begin(int icon, int width, int height, int orientation) {
+  shrinking.reset();
+  // As many pixels as the desktop reads of a streamed format (JPEG, PNG, WebP).
+  if (width <= 0 || height <= 0 || double(width) * height > 120e6) {
+    last_error = "the image claims " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than the 120 million this converter reads; make it smaller first";
+    return 0;
+  }
+  shrinking_icon = icon != 0;
+  shrinking =
+      std::make_unique<box_shrink>(width, height, icon ? icon_load_box : picture_load_box, orientation);
+  return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE uint8_t* convert_icon(const uint8_t* rgba, int width, int height, int* size) {
-  rgba_image image;
-  if (!image_of(rgba, width, height, image)) return nullptr;
-  return handed_out(icon_file_bytes(image), size);
+// `rows` stored rows of straight RGBA from row `first`.
+EMSCRIPTEN_KEEPALIVE void convert_image_rows(const uint8_t* rgba, int first, int rows) {
+  if (shrinking && rgba) shrinking->add_rows(rgba, first, rows);
+}
+
+// The file, made as lettrino-convert makes it from the same pixels.
+EMSCRIPTEN_KEEPALIVE uint8_t* convert_image_end(int* size) {
+  if (!shrinking) {
+    last_error = "no image";
+    return nullptr;
+  }
+  const rgba_image image = shrinking->finish();
+  shrinking.reset();
+  return handed_out(shrinking_icon ? icon_file_bytes(image) : picture_file_bytes(image), size);
 }
 
 // A recording, mono samples at `rate`: the voice cut out of the quiet, at the program's rate

@@ -1,13 +1,16 @@
 #include <unistd.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bytes.h"
 #include "image.h"
+#include "shrink.h"
 
 namespace {
 
@@ -47,8 +50,9 @@ std::string loader_error() {
   return text.empty() ? "unknown reason" : text;
 }
 
-// The steps after loading: sRGB, 8 bits, and an alpha band (opaque when the file has none).
-bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
+// The steps after loading, each done as rows are asked for: sRGB, 8 bits, and an alpha band
+// (opaque when the file has none).
+bool to_rgba_bands(held<VipsImage>& image, std::string& error) {
   VipsImage* step = nullptr;
   if (vips_colourspace(image.get(), &step, VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
     error = "damaged image (" + loader_error() + ")";
@@ -77,8 +81,13 @@ bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
     error = "unsupported image layout (" + std::to_string(bands) + " bands)";
     return false;
   }
+  return true;
+}
+
+// A drawing, already drawn at the box's size by the loader.
+bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
+  if (!to_rgba_bands(image, error)) return false;
   size_t size = 0;
-  // Decoding happens here, so a file that ends early fails here.
   void* memory = vips_image_write_to_memory(image.get(), &size);
   if (!memory) {
     error = "damaged or truncated image (" + loader_error() + ")";
@@ -90,6 +99,36 @@ bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
   out.pixels.assign(bytes, bytes + size);
   g_free(memory);
   return out.pixels.size() == size_t(out.width) * size_t(out.height) * 4;
+}
+
+// A raster image decoded at its full size a strip of rows at a time, top to bottom, each strip
+// added into the shrink to the box and then let go; the shrink turns it upright by its EXIF
+// orientation. So the memory is a strip and the box, whatever the image's size, and the
+// pixels are those the browser's converter makes of the same decoded image.
+constexpr int strip_rows = 64;
+
+bool shrink_rows(held<VipsImage> image, int box, rgba_image& out, std::string& error) {
+  const int orientation = vips_image_get_orientation(image.get());
+  if (!to_rgba_bands(image, error)) return false;
+  const int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
+  box_shrink shrink(width, height, box, orientation);
+  held<VipsRegion> region(vips_region_new(image.get()));
+  std::vector<uint8_t> strip;
+  for (int top = 0; top < height; top += strip_rows) {
+    VipsRect rows = {0, top, width, std::min(strip_rows, height - top)};
+    // Decoding happens here, so a file that ends early fails here.
+    if (vips_region_prepare(region.get(), &rows) != 0) {
+      error = "damaged or truncated image (" + loader_error() + ")";
+      return false;
+    }
+    strip.resize(size_t(width) * size_t(rows.height) * 4);
+    for (int y = 0; y < rows.height; ++y)
+      std::memcpy(&strip[size_t(y) * size_t(width) * 4], VIPS_REGION_ADDR(region.get(), 0, top + y),
+                  size_t(width) * 4);
+    shrink.add_rows(strip.data(), top, rows.height);
+  }
+  out = shrink.finish();
+  return true;
 }
 
 // Why the loader failed, from its error text.
@@ -145,17 +184,26 @@ bool load(const std::string& name, int box, rgba_image& image, std::string& erro
   bool drawing = std::strstr(loader, "Svg") || std::strstr(loader, "Pdf");
   // A drawing is drawn at the box's size, whatever size it claims.
   if (!drawing && !size_allowed(name, loader, error)) return false;
-  VipsImage* loaded = nullptr;
   // libjpeg reports data that ends before the image does ("premature end of data segment")
   // only as a warning, and fills the rest with grey; its other warnings are about damaged
   // data too. So a JPEG fails on any warning, every other format on errors and truncation.
   const VipsFailOn fail_on = std::strstr(loader, "Jpeg") ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR;
-  if (vips_thumbnail(name.c_str(), &loaded, box, "height", box, "size",
-                     drawing ? VIPS_SIZE_BOTH : VIPS_SIZE_DOWN, "fail_on", fail_on, nullptr) != 0) {
+  if (drawing) {
+    VipsImage* loaded = nullptr;
+    if (vips_thumbnail(name.c_str(), &loaded, box, "height", box, "size", VIPS_SIZE_BOTH, "fail_on", fail_on,
+                       nullptr) != 0) {
+      error = load_failure();
+      return false;
+    }
+    return to_rgba(held<VipsImage>(loaded), image, error);
+  }
+  held<VipsImage> loaded(
+      vips_image_new_from_file(name.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", fail_on, nullptr));
+  if (!loaded) {
     error = load_failure();
     return false;
   }
-  return to_rgba(held<VipsImage>(loaded), image, error);
+  return shrink_rows(std::move(loaded), box, image, error);
 }
 
 }  // namespace
