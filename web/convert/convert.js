@@ -37,9 +37,9 @@ window.lettrinoConvert = (function () {
   }
 
   // The EXIF orientation (1 to 8) of a frame to be shown turned by `rotation` degrees
-  // clockwise after a horizontal `flip`.
+  // clockwise and then mirrored left to right when `flip` is set (EXIF 5 is 90 and a flip).
   function orientationOf(rotation, flip) {
-    const turns = { 0: [1, 2], 90: [6, 7], 180: [3, 4], 270: [8, 5] }[((rotation % 360) + 360) % 360];
+    const turns = { 0: [1, 2], 90: [6, 5], 180: [3, 4], 270: [8, 7] }[((rotation % 360) + 360) % 360];
     return turns ? turns[flip ? 1 : 0] : 1;
   }
 
@@ -157,13 +157,18 @@ window.lettrinoConvert = (function () {
     // The file's channels mixed as the desktop converter mixes them. 16-bit PCM WAV is read
     // here as libsndfile reads it (n / 32768): Chromium's decoder scales positive samples
     // by 1 / 32767, which would change the levelled file. Anything else is decoded by the
-    // browser at 48 kHz.
+    // browser at the file's own rate, so that it is not resampled there: the converter
+    // resamples it with libsamplerate, as the desktop's does.
     async samplesOf(bytes) {
       const pcm = wavPcm16(bytes);
       if (pcm) return pcm;
-      const buffer = await new OfflineAudioContext(1, 1, 48000).decodeAudioData(bytes.slice().buffer);
+      const { rate, bits } = formatOf(bytes);
+      const buffer = await new OfflineAudioContext(1, 1, rate || 48000).decodeAudioData(bytes.slice().buffer);
       const channels = [];
       for (let c = 0; c < buffer.numberOfChannels; ++c) channels.push(buffer.getChannelData(c));
+      // 16-bit samples of a lossless file, back on libsndfile's scale of n / 32768 from the
+      // decoder's n / 32767 for positive ones.
+      if (bits === 16) channels.forEach((data) => data.forEach((x, i) => { if (x > 0) data[i] = Math.round(x * 32767) / 32768; }));
       return { samples: mixed(buffer.length, channels.length, (f, c) => channels[c][f]), rate: buffer.sampleRate };
     },
   };
@@ -176,6 +181,57 @@ window.lettrinoConvert = (function () {
       mono[f] = Math.fround(sum / count);
     }
     return mono;
+  }
+
+  // The rate a recording's decoder gives its samples at, from its header: WAV, AIFF, FLAC,
+  // Ogg Vorbis, Ogg FLAC, Opus (always decoded at 48 kHz) and MP3, 0 when it is none of these
+  // or lies outside what an OfflineAudioContext takes; and the bits of a sample of a lossless
+  // format that stores integers (AIFF, FLAC), else 0.
+  function formatOf(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const has = (at, text) => at + text.length <= bytes.length && [...text].every((c, i) => bytes[at + i] === c.charCodeAt(0));
+    const u32 = (at) => (at + 4 <= bytes.length ? view.getUint32(at, true) : 0);
+    // FLAC's STREAMINFO from its sample rate on: 20 bits of rate, 3 of channels, 5 of bits - 1.
+    const streamInfo = (at) => {
+      if (at + 4 > bytes.length) return;
+      rate = (bytes[at] << 12) | (bytes[at + 1] << 4) | (bytes[at + 2] >> 4);
+      bits = (((bytes[at + 2] & 1) << 4) | (bytes[at + 3] >> 4)) + 1;
+    };
+    let rate = 0, bits = 0;
+    if (has(0, 'RIFF') && has(8, 'WAVE')) {
+      for (let at = 12; at + 8 <= bytes.length; at += 8 + u32(at + 4) + (u32(at + 4) & 1)) {
+        if (has(at, 'fmt ')) { rate = u32(at + 12); break; }
+      }
+    } else if (has(0, 'FORM') && (has(8, 'AIFF') || has(8, 'AIFC'))) {
+      for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4) + (view.getUint32(at + 4) & 1)) {
+        if (has(at, 'COMM') && at + 26 <= bytes.length) {
+          // An 80-bit extended number: exponent, then a 64-bit mantissa with its point after bit 63.
+          const exponent = (view.getUint16(at + 16) & 0x7fff) - 16383;
+          rate = Math.round(view.getUint32(at + 18) * Math.pow(2, exponent - 31));
+          bits = has(8, 'AIFF') ? view.getUint16(at + 14) : 0;
+          break;
+        }
+      }
+    } else if (has(0, 'fLaC')) {
+      streamInfo(18);
+    } else if (has(0, 'OggS') && bytes.length > 27) {
+      const packet = 27 + bytes[26];
+      if (has(packet, '\x01vorbis')) rate = u32(packet + 12);
+      else if (has(packet, 'OpusHead')) rate = 48000;
+      else if (has(packet, '\x7fFLAC')) streamInfo(packet + 27);
+    } else {
+      // MP3: past an ID3v2 tag, the first frame header's version and rate index.
+      let at = has(0, 'ID3') && bytes.length > 10
+        ? 10 + ((bytes[6] & 0x7f) << 21 | (bytes[7] & 0x7f) << 14 | (bytes[8] & 0x7f) << 7 | (bytes[9] & 0x7f)) : 0;
+      for (const end = Math.min(bytes.length - 3, at + 65536); at < end; ++at) {
+        if (bytes[at] !== 0xff || (bytes[at + 1] & 0xe0) !== 0xe0) continue;
+        const version = (bytes[at + 1] >> 3) & 3, layer = (bytes[at + 1] >> 1) & 3, index = (bytes[at + 2] >> 2) & 3;
+        if (version === 1 || layer === 0 || index === 3) continue;
+        rate = [44100, 48000, 32000][index] / (version === 3 ? 1 : version === 2 ? 2 : 4);
+        break;
+      }
+    }
+    return { rate: rate >= 3000 && rate <= 768000 ? rate : 0, bits: bits };
   }
 
   // A 16-bit PCM WAV file's samples and rate, or null for any other file.
