@@ -105,7 +105,7 @@ bool to_rgba(held<VipsImage> image, rgba_image& out, std::string& error) {
 // added into the shrink to the box and then let go; the shrink turns it upright by its EXIF
 // orientation. So the memory is a strip and the box, whatever the image's size, and the
 // pixels are those the browser's converter makes of the same decoded image.
-constexpr int strip_rows = 64;
+constexpr int strip_rows = 16;
 
 bool shrink_rows(held<VipsImage> image, int box, rgba_image& out, std::string& error) {
   const int orientation = vips_image_get_orientation(image.get());
