@@ -93,6 +93,15 @@ def turned_translucent(path):
     Image.open(path + ".png").save(path, exif=exif)
 
 
+def saved_as(make, **options):
+    """A maker of the image `make` makes, saved in the format of the name it is given."""
+    def save(path):
+        make(path + ".png")
+        image = Image.open(path + ".png")
+        image.convert("RGB").save(path) if path.endswith(".bmp") else image.save(path, **options)
+    return save
+
+
 def drawing(path):
     """An icon's drawing: a letter-like shape on a transparent ground with a wide margin."""
     image = Image.new("RGBA", (120, 120), (0, 0, 0, 0))
@@ -198,10 +207,16 @@ class Converter(unittest.TestCase):
             ("icon", "icon", "translucent.png", translucent, "translucent.ico"),
             ("icon", "icon", "big-translucent.png", big_translucent, "big-translucent.ico"),
             ("picture", "picture", "turned.png", turned_translucent, "turned-translucent.bmp"),
+            # The other formats both sides decode.
+            ("picture", "picture", "t.webp", saved_as(translucent, lossless=True), "webp.bmp"),
+            ("picture", "picture", "l.webp", saved_as(translucent, quality=80), "lossy-webp.bmp"),
+            ("icon", "icon", "t.gif", saved_as(translucent), "gif.ico"),
+            ("picture", "picture", "t.bmp", saved_as(photo), "bmp.bmp"),
             # Lossless recordings that are not 16-bit WAV, at rates other than the microphone's.
             ("voice", s, "a.flac", encoded("flac -s -f {wav} -o {out}", 44100, 2), "flac.wav"),
             ("voice", s, "b.flac", encoded("flac -s -f {wav} -o {out}", 48000, 1, 24), "flac24.wav"),
             ("voice", s, "c.wav", encoded("sox {wav} -b 24 {out}", 32000, 2), "wav24.wav"),
+            ("voice", s, "g.wav", encoded("sox {wav} -b 8 {out}", 22050), "wav8.wav"),
         ]
         for call, command, name, make, out in cases:
             with self.subTest(name=name, call=call):

@@ -154,19 +154,20 @@ window.lettrinoConvert = (function () {
       const m = await ready();
       return call(m, 'convert_voice', samples, [samples.length, rate]);
     },
-    // The file's channels mixed as the desktop converter mixes them. 16-bit PCM WAV is read
-    // here as libsndfile reads it (n / 32768): Chromium's decoder scales positive samples
-    // by 1 / 32767, which would change the levelled file. Anything else is decoded by the
+    // The file's channels mixed as the desktop converter mixes them. 8- and 16-bit PCM WAV
+    // are read here as libsndfile reads them ((n - 128) / 128, n / 32768): Chromium's decoder
+    // scales them otherwise (positive 16-bit samples by 1 / 32767), which would change the
+    // levelled file. Anything else is decoded by the
     // browser at the file's own rate, so that it is not resampled there: the converter
     // resamples it with libsamplerate, as the desktop's does.
     async samplesOf(bytes) {
-      const pcm = wavPcm16(bytes);
+      const pcm = wavPcm(bytes);
       if (pcm) return pcm;
       const { rate, bits } = formatOf(bytes);
       const buffer = await new OfflineAudioContext(1, 1, rate || 48000).decodeAudioData(bytes.slice().buffer);
       const channels = [];
       for (let c = 0; c < buffer.numberOfChannels; ++c) channels.push(buffer.getChannelData(c));
-      // 16-bit samples of a lossless file, back on libsndfile's scale of n / 32768 from the
+      // 16-bit samples of a FLAC file, back on libsndfile's scale of n / 32768 from the
       // decoder's n / 32767 for positive ones.
       if (bits === 16) channels.forEach((data) => data.forEach((x, i) => { if (x > 0) data[i] = Math.round(x * 32767) / 32768; }));
       return { samples: mixed(buffer.length, channels.length, (f, c) => channels[c][f]), rate: buffer.sampleRate };
@@ -183,10 +184,10 @@ window.lettrinoConvert = (function () {
     return mono;
   }
 
-  // The rate a recording's decoder gives its samples at, from its header: WAV, AIFF, FLAC,
-  // Ogg Vorbis, Ogg FLAC, Opus (always decoded at 48 kHz) and MP3, 0 when it is none of these
-  // or lies outside what an OfflineAudioContext takes; and the bits of a sample of a lossless
-  // format that stores integers (AIFF, FLAC), else 0.
+  // The rate a recording's decoder gives its samples at, from its header: WAV, FLAC, Ogg
+  // Vorbis, Opus (always decoded at 48 kHz) and MP3, 0 when it is none of these or
+  // lies outside what an OfflineAudioContext takes; and the bits of a FLAC file's samples,
+  // else 0.
   function formatOf(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const has = (at, text) => at + text.length <= bytes.length && [...text].every((c, i) => bytes[at + i] === c.charCodeAt(0));
@@ -202,23 +203,12 @@ window.lettrinoConvert = (function () {
       for (let at = 12; at + 8 <= bytes.length; at += 8 + u32(at + 4) + (u32(at + 4) & 1)) {
         if (has(at, 'fmt ')) { rate = u32(at + 12); break; }
       }
-    } else if (has(0, 'FORM') && (has(8, 'AIFF') || has(8, 'AIFC'))) {
-      for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4) + (view.getUint32(at + 4) & 1)) {
-        if (has(at, 'COMM') && at + 26 <= bytes.length) {
-          // An 80-bit extended number: exponent, then a 64-bit mantissa with its point after bit 63.
-          const exponent = (view.getUint16(at + 16) & 0x7fff) - 16383;
-          rate = Math.round(view.getUint32(at + 18) * Math.pow(2, exponent - 31));
-          bits = has(8, 'AIFF') ? view.getUint16(at + 14) : 0;
-          break;
-        }
-      }
     } else if (has(0, 'fLaC')) {
       streamInfo(18);
     } else if (has(0, 'OggS') && bytes.length > 27) {
       const packet = 27 + bytes[26];
       if (has(packet, '\x01vorbis')) rate = u32(packet + 12);
       else if (has(packet, 'OpusHead')) rate = 48000;
-      else if (has(packet, '\x7fFLAC')) streamInfo(packet + 27);
     } else {
       // MP3: past an ID3v2 tag, the first frame header's version and rate index.
       let at = has(0, 'ID3') && bytes.length > 10
@@ -234,8 +224,8 @@ window.lettrinoConvert = (function () {
     return { rate: rate >= 3000 && rate <= 768000 ? rate : 0, bits: bits };
   }
 
-  // A 16-bit PCM WAV file's samples and rate, or null for any other file.
-  function wavPcm16(bytes) {
+  // An 8- or 16-bit PCM WAV file's samples and rate, or null for any other file.
+  function wavPcm(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     if (bytes.byteLength < 12 || view.getUint32(0) !== 0x52494646 || view.getUint32(8) !== 0x57415645) return null;
     let format = null;
@@ -247,10 +237,13 @@ window.lettrinoConvert = (function () {
         format = { tag: view.getUint16(body, true), channels: view.getUint16(body + 2, true),
           rate: view.getUint32(body + 4, true), bits: view.getUint16(body + 14, true) };
       } else if (id === 0x64617461 && format) {
-        if (format.tag !== 1 || format.bits !== 16 || format.channels < 1) return null;
+        if (format.tag !== 1 || (format.bits !== 16 && format.bits !== 8) || format.channels < 1) return null;
         const count = format.channels;
-        const frames = Math.floor(Math.min(size, bytes.byteLength - body) / (2 * count));
-        const samples = mixed(frames, count, (f, c) => view.getInt16(body + 2 * (f * count + c), true) / 32768);
+        const width = format.bits / 8;
+        const frames = Math.floor(Math.min(size, bytes.byteLength - body) / (width * count));
+        const samples = width === 2
+          ? mixed(frames, count, (f, c) => view.getInt16(body + 2 * (f * count + c), true) / 32768)
+          : mixed(frames, count, (f, c) => (bytes[body + f * count + c] - 128) / 128);
         return { samples: samples, rate: format.rate };
       }
       at = body + size + (size & 1);
