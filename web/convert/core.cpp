@@ -4,8 +4,8 @@
 // same BMP, ICO or WAV file that lettrino-convert writes on the desktop from the same pixels
 // or samples. A photo comes a strip of rows at a time into the same shrink to the load box
 // the desktop uses, so a large one is never held whole here either.
-// Each call returns a buffer from malloc (free it with convert_free) and its size, or null
-// with a one-line reason that convert_error() returns.
+// Each call that makes a file returns a buffer from malloc (free it with convert_free) and
+// its size, or null with a one-line reason that convert_error() returns.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
