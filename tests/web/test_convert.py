@@ -1,7 +1,9 @@
 """The converter's code compiled to WebAssembly (the site's convert/) against the desktop's
 lettrino-convert: the same photo, icon drawing and recording give the same bytes of BMP, ICO
-and WAV in headless Chromium, where the browser decodes the input (createImageBitmap,
-decodeAudioData) and the converter's own C++ makes the file.
+and WAV in headless Chromium, where the browser decodes the input (ImageDecoder or
+createImageBitmap, decodeAudioData) and the converter's own C++ makes the file: photos
+larger than the load box, turned by EXIF or semi-transparent, in each format both decode,
+and lossless recordings at any rate; lossy recordings come out within a step of a sample.
 
 Needs LETTRINO_SITE (the built site), LETTRINO_CONVERT (the desktop converter) and
 LETTRINO_ARTIFACTS (where the inputs and both outputs are left)."""
