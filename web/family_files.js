@@ -1,11 +1,13 @@
 // The bar beside the parents' corner program (outside the picture) with what the desktop
 // does with a folder and the browser cannot: all of the family's letters exported as one
 // file, lettrino-letters.tar, and such a file imported, as on another device. An import
-// also writes the files into the running corner's folder, so its screens have them.
+// also writes the files into the running corner's folder and tells the corner, which shows
+// them at once.
 'use strict';
 window.lettrinoFamilyFiles = (function () {
   const $ = (id) => document.getElementById(id);
-  let folder = null;  // the running corner's file system, or null
+  let folder = null;   // the running corner's file system, or null
+  let changed = null;  // tells the running corner its family's folder changed
 
   function status(text) {
     $('files-status').textContent = text;
@@ -32,6 +34,7 @@ window.lettrinoFamilyFiles = (function () {
       if (folder) {
         const family = await window.lettrinoFamily.all();
         for (const name of names) folder().writeFile('/family/' + name, family[name]);
+        changed();
       }
       status('Imported ' + names.length + ' files');
     } catch (e) {
@@ -51,9 +54,11 @@ window.lettrinoFamilyFiles = (function () {
   });
 
   return {
-    // The corner started (`fs` gives its file system) or ended (null).
-    attach(fs) {
+    // The corner started (`fs` gives its file system, `onChange` tells it of an import) or
+    // ended (null).
+    attach(fs, onChange) {
       folder = fs;
+      changed = onChange || null;
       status('');
     },
   };

@@ -456,7 +456,7 @@
     showScreen(null);
     record.state = 'running corner';
     page.corner = window.lettrinoCornerProgram.jobs(page, () => page.module.FS);
-    window.lettrinoFamilyFiles.attach(() => page.module.FS);
+    window.lettrinoFamilyFiles.attach(() => page.module.FS, () => page.corner.folderChanged());
     layout.files(true);
     // A cue plays the file the corner's folder holds under that name: shipped, the
     // family's or a recording waiting to be kept.

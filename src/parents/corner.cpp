@@ -30,7 +30,10 @@ void show_letter(int16_t letter) {
   draw_corner();
 }
 
+// The letter bar lists the letters with files of the family's own and draws their icons:
+// the folder is looked at again, as files may have come into it since it was last drawn.
 void back_to_letters() {
+  letters_reread();
   mode = mode_letters;
   shown_letter = 0;
   say("");
@@ -216,6 +219,13 @@ void corner_dropped(const char* path) {
                            : "Finish this first, then drop the picture again.",
       true);
   draw_said();
+}
+
+void corner_folder_changed() {
+  letters_reread();
+  // The letter bar and a letter's page show the family's files; the other screens are
+  // drawn again when they end.
+  if (mode == mode_letters || mode == mode_page) draw_corner();
 }
 
 void corner_recording_pass() {

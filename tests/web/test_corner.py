@@ -98,12 +98,29 @@ mouse 0 560 200
 """
 
 
-def corner_snaps(script, chooser, microphone, folder, snaps):
-    """The headless stand's corner on `script`, with the family's folder empty and the
-    chooser answering `chooser` ("": closed); `snaps` are the names it must make."""
+# The letter bar and the page of C, with the family's files already there.
+CORNER_OWN = """
+mouse 0 560 200
+snap @letters.png pointer
+key 99
+mouse 0 560 200
+snap @page.png pointer
+key 27
+mouse 0 560 200
+key 27
+mouse 0 560 200
+"""
+
+
+def corner_snaps(script, chooser, microphone, folder, snaps, export=None):
+    """The headless stand's corner on `script`, with the family's folder empty (or holding
+    the files of the tar `export`) and the chooser answering `chooser` ("": closed); `snaps`
+    are the names it must make."""
     family = os.path.join(folder, "family")
     shutil.rmtree(family, ignore_errors=True)
     os.makedirs(family)
+    if export:
+        subprocess.run(["tar", "-xf", export, "-C", family], check=True)
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write(script.replace("@", folder + "/"))
     env = dict(os.environ, LETTRINO_SET_DIR=os.path.abspath(LETTERS), LETTRINO_LETTERS=family,
@@ -356,11 +373,21 @@ class Corner(unittest.TestCase):
         self.assertEqual(page.record("errors"), [])
         page.close()
 
+        own = os.path.join(self.folder, "corner-own")
+        os.makedirs(own, exist_ok=True)
+        corner_snaps(CORNER_OWN, "", self.microphone, own, ("letters", "page"), export)
         other = self.page()
         self.through_the_gate(other)
+        other.wait_idle("mouse")
+        other.move_to(560, 200)
         other.driver.find_element("id", "files-import").send_keys(export)
         self.files_status(other, "Imported 2 files")
         self.assertEqual(self.stored(other), ["cat.bmp", "cat.wav"])
+        # The letter bar that was showing lists C at once, and C's page has the family's picture.
+        other.expect_canvas(os.path.join(own, "letters.png"), "the letter bar after the import", 10)
+        other.key("c")
+        other.expect_canvas(os.path.join(own, "page.png"), "the page of C after the import", 10)
+        other.key("escape")
         self.bar_beside_the_picture(other)
         other.wait_idle("mouse")
         other.key("escape")  # on the letter bar: the corner ends
