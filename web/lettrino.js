@@ -602,6 +602,7 @@
       return;
     }
     if (!run) return;
+    if (run.corner && window.lettrinoFamilyFiles.key(event)) return;  // the bar's Tab, Enter, Space, Esc
     event.preventDefault();
     run.push({ type: 1, code: event.code, modifiers: modifiers(event) });
   });

@@ -293,19 +293,20 @@ class Page:
     KEYS = {  # DOM key, code, Windows virtual key, text
         "1": ("1", "Digit1", 49, "1"), "2": ("2", "Digit2", 50, "2"),
         "space": (" ", "Space", 32, " "), "escape": ("Escape", "Escape", 27, ""),
-        "enter": ("Enter", "Enter", 13, "\r"),
+        "enter": ("Enter", "Enter", 13, "\r"), "tab": ("Tab", "Tab", 9, ""),
         **{c: (c, "Key" + c.upper(), ord(c.upper()), c) for c in "abcdefghijklmnopqrstuvwxyz"},
     }
 
-    def key(self, name):
+    def key(self, name, shift=False):
         key, code, vk, text = self.KEYS[name]
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk, "modifiers": 8 if shift else 0}
         if text:
             down["text"] = text
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
-            "type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk})
+            "type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+            "modifiers": 8 if shift else 0})
 
     # ---- what the program did ----
 
