@@ -30,8 +30,9 @@ void show_letter(int16_t letter) {
   draw_corner();
 }
 
-// The letter bar lists the letters with files of the family's own and draws their icons:
-// the folder is looked at again, as files may have come into it since it was last drawn.
+// The letter bar lists the letters with files of the family's own, and the pages chosen
+// from it show their files: the folder is looked at again, as files may have come into it
+// from outside since the corner last looked.
 void back_to_letters() {
   letters_reread();
   mode = mode_letters;
