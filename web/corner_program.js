@@ -14,6 +14,7 @@ window.lettrinoCornerProgram = (function () {
     let chosen = 0;   // files chosen in this run, for their names
     let microphone = null;  // {stream, context, source, node, queue}
     const drops = [];       // paths of dropped files the program has not taken yet
+    let changed = false;    // the family's folder changed from outside (an import) since last asked
 
     function finish(ok, value) {
       state = ok ? 1 : 2;
@@ -45,6 +46,18 @@ window.lettrinoCornerProgram = (function () {
         page.resume();
       },
       jobText: () => text,
+      // The bar's import wrote into the family's folder: the program looks at it again and
+      // shows its screen anew at its next pass.
+      folderChanged() {
+        changed = true;
+        page.news = true;
+        page.resume();
+      },
+      takeChange() {
+        const was = changed;
+        changed = false;
+        return was;
+      },
 
       choose() {
         const input = document.getElementById('corner-photo');

@@ -62,14 +62,18 @@ window.lettrinoFamily = (function () {
     if (!bytes || bytes.byteLength === 0 || bytes.byteLength > largest) throw new Error(file + ': empty or too large');
   }
 
-  async function put(file, bytes) {
-    check(file, bytes);
-    await transaction('readwrite', (s) => s.put(bytes.slice().buffer, file));
-    // Asked once something is there to keep; the browser may say no, and the files stay
-    // until the site's storage is cleared.
+  // Asked once something is there to keep; the browser may say no, and the files stay
+  // until the site's storage is cleared.
+  async function keep() {
     if (navigator.storage && navigator.storage.persist) {
       try { await navigator.storage.persist(); } catch (e) { /* kept as best effort */ }
     }
+  }
+
+  async function put(file, bytes) {
+    check(file, bytes);
+    await transaction('readwrite', (s) => s.put(bytes.slice().buffer, file));
+    await keep();
   }
 
   const remove = (file) => transaction('readwrite', (s) => s.delete(file));
@@ -96,8 +100,10 @@ window.lettrinoFamily = (function () {
     return block;
   }
 
+  // The tar of every file; null when there is none (no empty archive is offered).
   async function exportAll() {
     const files = await all();
+    if (!Object.keys(files).length) return null;
     const parts = [];
     for (const file of Object.keys(files).sort()) {
       parts.push(header(file, files[file].length), files[file], new Uint8Array((512 - (files[file].length % 512)) % 512));
@@ -106,10 +112,11 @@ window.lettrinoFamily = (function () {
     return new Blob(parts, { type: 'application/x-tar' });
   }
 
-  // Reads an exported file; only the program's own file names are taken, each checked.
-  // Resolves with the names imported.
+  // Reads an exported file; only the program's own file names are taken, each checked, and
+  // a name met twice is its last copy, as tar takes it. All of them are stored in one go or
+  // none is. Resolves with the names imported.
   async function importAll(bytes) {
-    const found = [];
+    const found = new Map();
     for (let at = 0; at + 512 <= bytes.length;) {
       const block = bytes.subarray(at, at + 512);
       if (block.every((b) => b === 0)) break;
@@ -121,13 +128,14 @@ window.lettrinoFamily = (function () {
       if (!(size >= 0) || at + 512 + size > bytes.length) throw new Error('the export is cut short');
       const type = block[156];
       const file = field(0, 100);
-      if ((type === 0x30 || type === 0) && name.test(file)) found.push([file, bytes.slice(at + 512, at + 512 + size)]);
+      if ((type === 0x30 || type === 0) && name.test(file)) found.set(file, bytes.slice(at + 512, at + 512 + size));
       at += 512 + Math.ceil(size / 512) * 512;
     }
-    if (!found.length) throw new Error('no letters in this file');
+    if (!found.size) throw new Error('no letters in this file');
     for (const [file, data] of found) check(file, data);
-    for (const [file, data] of found) await put(file, data);
-    return found.map(([file]) => file);
+    await transaction('readwrite', (s) => { for (const [file, data] of found) s.put(data.slice().buffer, file); });
+    await keep();
+    return [...found.keys()];
   }
 
   return { all: all, put: put, remove: remove, exportAll: exportAll, importAll: importAll };

@@ -456,7 +456,7 @@
     showScreen(null);
     record.state = 'running corner';
     page.corner = window.lettrinoCornerProgram.jobs(page, () => page.module.FS);
-    window.lettrinoFamilyFiles.attach(() => page.module.FS);
+    window.lettrinoFamilyFiles.attach(() => page.module.FS, () => page.corner.folderChanged());
     layout.files(true);
     // A cue plays the file the corner's folder holds under that name: shipped, the
     // family's or a recording waiting to be kept.
@@ -602,6 +602,7 @@
       return;
     }
     if (!run) return;
+    if (run.corner && window.lettrinoFamilyFiles.key(event)) return;  // the bar's Tab, Enter, Space, Esc
     event.preventDefault();
     run.push({ type: 1, code: event.code, modifiers: modifiers(event) });
   });

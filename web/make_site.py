@@ -5,7 +5,7 @@ the first screens need (the icons, the letters' sounds), and "rest" (the picture
 words' sounds), which follows in the background. Sounds are MP3; each pack is gzipped,
 with a plain copy for a browser that cannot unpack it. The page's scripts become one file,
 lettrino-page.js, with the list of the sets, their languages and the packs' files; sw.js gets
-the build's version and the page's files.
+the build's version, the page's files and the build's other files.
 
 usage: make_site.py SITE SW_TEMPLATE SET_DIR...
 Each SET_DIR holds a manifest.tsv (its "set" line names the set and its language)."""
@@ -148,9 +148,13 @@ def main():
                                             "icons/"))
                       or p == "lettrino-web.js"]
     shell.append("lettrino-page.js")
+    # The rest of the build (the program, every set's packs, the corner's files): an update
+    # takes the new version of each that the device's older copy holds.
+    others = [p for p in paths if p not in shell and not p.startswith("icons/")]
     with open(template) as f:
         text = f.read()
     text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(shell))
+    text = text.replace("@OTHER_FILES@", json.dumps(others))
     with open(os.path.join(site, "sw.js"), "w") as f:
         f.write(text)
 

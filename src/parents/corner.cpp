@@ -30,7 +30,11 @@ void show_letter(int16_t letter) {
   draw_corner();
 }
 
+// The letter bar lists the letters with files of the family's own, and the pages chosen
+// from it show their files: the folder is looked at again, as files may have come into it
+// from outside since the corner last looked.
 void back_to_letters() {
+  letters_reread();
   mode = mode_letters;
   shown_letter = 0;
   say("");
@@ -216,6 +220,13 @@ void corner_dropped(const char* path) {
                            : "Finish this first, then drop the picture again.",
       true);
   draw_said();
+}
+
+void corner_folder_changed() {
+  letters_reread();
+  // The letter bar and a letter's page show the family's files; the other screens are
+  // drawn again when they end.
+  if (mode == mode_letters || mode == mode_page) draw_corner();
 }
 
 void corner_recording_pass() {

@@ -50,6 +50,7 @@ int main() {
     last_buttons = buttons;
     char dropped[parents_path_size];
     if (take_dropped_file(dropped)) corner_dropped(dropped);
+    if (letters_changed()) corner_folder_changed();
     if (mode == mode_recording) corner_recording_pass();
   }
 }

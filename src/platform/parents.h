@@ -34,6 +34,14 @@ int letters_count();                           // the letters the set names (26)
 const letter_entry* letters_entry(int index);  // 0 for the first letter; nullptr past the end
 const char* letters_file_name(const letter_entry& entry, letter_file file);
 bool letters_own(const char* file);  // the family's file of that name is the one used
+// Looks at the family's folder again, so that each file name leads to the family's file
+// where there now is a usable one: files put there from outside while the corner runs
+// (copied in on the desktop, imported in a browser) show on its screens from then on.
+void letters_reread();
+// True once after the family's folder changed from outside the corner, where the platform
+// hears of it (an import in a browser); false where it does not (the desktop: the corner
+// looks again whenever its letter bar comes back).
+bool letters_changed();
 
 // An image made into the letter's icon or picture by the converter and put in the family's
 // folder, whole or not at all. True when it was written.

@@ -253,6 +253,28 @@ TEST(ParentsCorner, APictureIsMadeAsTheCommandLineMakesIt) {
   }
 }
 
+// A file that comes into the family's folder from outside while the corner runs (here put
+// there by the converter's wrapper while it makes C's picture) shows once the letter bar
+// has come back: the page of D then draws the family's duck.bmp.
+TEST(ParentsCorner, TheLetterBarLooksAtTheFolderAgain) {
+  corner_folder f;
+  const std::string converter = f.path("convert.sh");
+  ASSERT_EQ(shell("printf '#!/bin/sh\\ncp %s/moon.bmp %s/duck.bmp\\nexec %s \"$@\"\\n' " + shipped + " " +
+                  f.letters() + " " + CONVERT_EXE + " >" + converter + " && chmod +x " + converter),
+            0);
+  corner_run r =
+      f.run("key 99\n" + rest + "key 112\n" + rest + "key 27\n" + rest + "key 100\n" + rest +
+                "snap page.png\n" + leave,
+            {"LETTRINO_TEST_CHOOSER=" ASSETS_FIXTURES "/green.jpg", "LETTRINO_CONVERT=" + converter});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(f.letters_files(), (std::vector<std::string>{"cat.bmp", "duck.bmp"}));
+  shell("mkdir -p " + f.path("mixed") + " && cp " + shipped + "/* " + f.path("mixed") + " && cp " +
+        f.letters() + "/* " + f.path("mixed"));
+  std::vector<text_place> page = page_texts("D: duck", true);
+  page.push_back(page_hint);
+  EXPECT_EQ(diff(expected_screen(4, f.path("mixed"), page, page_buttons), f.snap("page.png")), "");
+}
+
 TEST(ParentsCorner, RAndYesBringTheShippedFilesBackAndNoKeepsThem) {
   for (bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "yes" : "no");

@@ -4,7 +4,6 @@ DevTools protocol (trusted input, so a tap counts as the gesture that unlocks so
 page's record (web/record.js), and the canvas's pixels compared with headless snaps."""
 
 import base64
-import functools
 import http.server
 import io
 import os
@@ -55,8 +54,29 @@ class Counted:
 
 
 class Logged(Quiet):
-    """Serves the site and notes every request: method, path, Host, the request's body
-    length, and the bytes sent back (headers and body)."""
+    """Serves the server's current folder and notes every request: method, path, Host, the
+    request's body length, and the bytes sent back (headers and body). A path in the
+    server's `refused` set gets a 503; while the server is `offline` a connection is closed
+    unanswered, as a device without a network sees it."""
+
+    def translate_path(self, path):
+        self.directory = self.server.folder  # the folder deployed when the request came
+        return super().translate_path(path)
+
+    def handle(self):
+        if self.server.offline:
+            return
+        super().handle()
+
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
+
+    def send_head(self):
+        if self.path.split("?", 1)[0].lstrip("/") in self.server.refused:
+            self.send_error(503)
+            return None
+        return super().send_head()
 
     def setup(self):
         super().setup()
@@ -69,22 +89,34 @@ class Logged(Quiet):
             self.server.requests.append({
                 "method": self.command, "path": self.path.split("?", 1)[0], "host": self.headers.get("Host", ""),
                 "body": int(self.headers.get("Content-Length", 0) or 0) + (1 if self.headers.get("Transfer-Encoding") else 0),
-                "sent": self.wfile.bytes - before, "at": time.monotonic()})
+                "ims": self.headers.get("If-Modified-Since"), "sent": self.wfile.bytes - before, "status": getattr(self, "status", None), "at": time.monotonic()})
             self.requestline = ""
 
 
 class SiteServer:
     """Serves one folder on 127.0.0.1 at a free port until stop(); `requests` lists what it
-    was asked for (Logged)."""
+    was asked for (Logged). deploy() serves another folder at the same address, as a new
+    version of the site; `refused` (paths) and `offline` make the network fail."""
 
     def __init__(self, folder):
-        handler = functools.partial(Logged, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Logged)
+        self.server.folder = folder
+        self.server.refused = set()
+        self.server.offline = False
         self.server.requests = []
         self.requests = self.server.requests
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    def deploy(self, folder):
+        self.server.folder = folder
+
+    def offline(self, off):
+        self.server.offline = off
+
+    def refuse(self, paths):
+        self.server.refused = set(paths)
 
     def stop(self):
         if self.server is None:
@@ -261,19 +293,20 @@ class Page:
     KEYS = {  # DOM key, code, Windows virtual key, text
         "1": ("1", "Digit1", 49, "1"), "2": ("2", "Digit2", 50, "2"),
         "space": (" ", "Space", 32, " "), "escape": ("Escape", "Escape", 27, ""),
-        "enter": ("Enter", "Enter", 13, "\r"),
+        "enter": ("Enter", "Enter", 13, "\r"), "tab": ("Tab", "Tab", 9, ""),
         **{c: (c, "Key" + c.upper(), ord(c.upper()), c) for c in "abcdefghijklmnopqrstuvwxyz"},
     }
 
-    def key(self, name):
+    def key(self, name, shift=False):
         key, code, vk, text = self.KEYS[name]
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk, "modifiers": 8 if shift else 0}
         if text:
             down["text"] = text
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
-            "type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk})
+            "type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+            "modifiers": 8 if shift else 0})
 
     # ---- what the program did ----
 

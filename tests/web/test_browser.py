@@ -10,6 +10,8 @@ Needs LETTRINO_SITE (the built site), LETTRINO_HEADLESS (the headless stand),
 LETTRINO_LETTERS (the letter set) and LETTRINO_ARTIFACTS (where snaps and screenshots go)."""
 
 import os
+import re
+import shutil
 import sys
 import unittest
 
@@ -68,6 +70,35 @@ def setUpModule():
 
 def snap(name):
     return os.path.join(ARTIFACTS, name)
+
+
+def next_version(site, to):
+    """A copy of the site as its next build would be: a new version, and the program and
+    the packs under new digest names (their contents as before). Returns (old version, new
+    version, {old path: new path} of the renamed files)."""
+    shutil.rmtree(to, ignore_errors=True)
+    shutil.copytree(site, to)
+    with open(os.path.join(to, "sw.js")) as f:
+        old = re.search(r"const version = '([0-9a-f]+)'", f.read()).group(1)
+    changes = {old: old[::-1]}
+    renamed = {}
+    for folder, _, names in os.walk(to):
+        for name in names:
+            digest = re.search(r"\.([0-9a-f]{12})\.", name)
+            if not digest:
+                continue
+            changes[digest.group(1)] = digest.group(1)[::-1]
+            new = name.replace(digest.group(1), digest.group(1)[::-1])
+            os.rename(os.path.join(folder, name), os.path.join(folder, new))
+            renamed[os.path.relpath(os.path.join(folder, name), to)] = os.path.relpath(os.path.join(folder, new), to)
+    for script in ("sw.js", "lettrino-page.js"):
+        with open(os.path.join(to, script)) as f:
+            text = f.read()
+        for before, after in changes.items():
+            text = text.replace(before, after)
+        with open(os.path.join(to, script), "w") as f:
+            f.write(text)
+    return old, old[::-1], renamed
 
 
 class WebRun(unittest.TestCase):
@@ -172,6 +203,59 @@ class WebRun(unittest.TestCase):
         page.click_at(300, 200, "right")
         wait_for("the play-again screen", lambda: page.state() == "ended")
         self.assertEqual(page.record("status"), 1)
+
+    def test_an_update_cut_short_keeps_the_old_version_offline(self):
+        """Version 1 is seen; version 2 is deployed, and its update is cut short (a pack of it
+        fails to come) before the device goes offline: the device starts offline with version
+        1 and all its letters. Online again the update completes, and offline version 2 starts."""
+        page = self.page
+        page.open(self.server.url)
+        page.wait_offline_copy()
+        wait_for("the whole set", lambda: page.record("setLoaded") == "en-US", 30)
+        page.driver.get(self.server.url)
+        wait_for("the service worker to control the page",
+                 lambda: page.js("return !!navigator.serviceWorker.controller"))
+        page.wait_start()
+        first, second, renamed = next_version(SITE, os.path.join(ARTIFACTS, "site-2"))
+        rest = [new for old, new in renamed.items() if new.startswith("letters/en-US/rest.") and new.endswith(".gz")]
+        self.assertEqual(len(rest), 1, renamed)
+
+        def visit(version):
+            page.driver.refresh()
+            wait_for("the start screen", lambda: page.state() in ("start", "failed"), 30)
+            self.assertEqual(page.state(), "start", page.record("errors"))
+            self.assertEqual(page.js("return lettrinoFiles.version"), version)
+            wait_for("the whole set", lambda: page.record("setLoaded") == "en-US", 30)
+
+        def copies():
+            return page.driver.execute_async_script("const done = arguments[0]; caches.keys().then(done);")
+
+        def installing():
+            return page.driver.execute_async_script(
+                "const done = arguments[0]; navigator.serviceWorker.getRegistration()"
+                ".then((r) => done(!!(r.installing || r.waiting)));")
+
+        # The visit finds version 2, whose worker installs until the pack it cannot have.
+        self.server.deploy(os.path.join(ARTIFACTS, "site-2"))
+        self.server.refuse(rest)
+        visit(first)  # the old version's page, from the offline copy
+        wait_for("the new version's install to ask for its packs",
+                 lambda: [r for r in self.server.requests if r["path"] == "/" + rest[0]])
+        wait_for("the new version's install to end", lambda: not installing())
+        self.assertIn("lettrino-" + first, copies())
+        self.server.offline(True)
+        visit(first)
+
+        # Online again, the next visit completes the update; offline, version 2 starts.
+        self.server.offline(False)
+        self.server.refuse([])
+        visit(first)
+        wait_for("version 2's copy in place of version 1's", lambda: copies() == ["lettrino-" + second], 30)
+        self.server.offline(True)
+        visit(second)
+        page.tap_page()
+        page.wait_cues(27, run=1, timeout=90)
+        self.assertEqual(page.record("errors"), [])
 
     def test_no_canvas_shows_the_message_and_waits_for_a_key(self):
         # A browser that cannot draw on a canvas: the graphics start-up fails, and the

@@ -12,10 +12,12 @@ Needs LETTRINO_SITE (the built site, with its converter), LETTRINO_HEADLESS, LET
 program's case also LETTRINO_PARENTS_HEADLESS."""
 
 import base64
+import io
 import os
 import shutil
 import subprocess
 import sys
+import tarfile
 import time
 import unittest
 
@@ -98,12 +100,29 @@ mouse 0 560 200
 """
 
 
-def corner_snaps(script, chooser, microphone, folder, snaps):
-    """The headless stand's corner on `script`, with the family's folder empty and the
-    chooser answering `chooser` ("": closed); `snaps` are the names it must make."""
+# The letter bar and the page of C, with the family's files already there.
+CORNER_OWN = """
+mouse 0 560 200
+snap @letters.png pointer
+key 99
+mouse 0 560 200
+snap @page.png pointer
+key 27
+mouse 0 560 200
+key 27
+mouse 0 560 200
+"""
+
+
+def corner_snaps(script, chooser, microphone, folder, snaps, export=None):
+    """The headless stand's corner on `script`, with the family's folder empty (or holding
+    the files of the tar `export`) and the chooser answering `chooser` ("": closed); `snaps`
+    are the names it must make."""
     family = os.path.join(folder, "family")
     shutil.rmtree(family, ignore_errors=True)
     os.makedirs(family)
+    if export:
+        subprocess.run(["tar", "-xf", export, "-C", family], check=True)
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write(script.replace("@", folder + "/"))
     env = dict(os.environ, LETTRINO_SET_DIR=os.path.abspath(LETTERS), LETTRINO_LETTERS=family,
@@ -329,6 +348,81 @@ class Corner(unittest.TestCase):
         page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
+    def test_the_bar_from_the_keyboard(self):
+        """Tab and Shift+Tab go from the picture to the bar's two buttons and back, each
+        visibly focused; Enter and Space press the focused one and Esc leaves it, the focus
+        back on the picture each time, and none of these keys reaches the corner. With
+        nothing stored the export says so and gives no file; an import that names a file
+        twice keeps its last copy."""
+        downloads = os.path.join(self.folder, "keyboard-downloads")
+        shutil.rmtree(downloads, ignore_errors=True)
+        os.makedirs(downloads)
+        picture = os.path.join(self.folder, "own-letters", "cat.bmp")
+        with open(picture, "rb") as f:
+            want = f.read()
+        export = os.path.join(self.folder, "twice.tar")
+        with tarfile.open(export, "w", format=tarfile.USTAR_FORMAT) as tar:
+            for data in (b"an older copy", want):
+                entry = tarfile.TarInfo("cat.bmp")
+                entry.size = len(data)
+                tar.addfile(entry, io.BytesIO(data))
+        family = os.path.join(self.folder, "keyboard-family.tar")
+        with tarfile.open(family, "w", format=tarfile.USTAR_FORMAT) as tar:
+            tar.add(picture, "cat.bmp")
+        shipped, own = os.path.join(self.folder, "keyboard-shipped"), os.path.join(self.folder, "keyboard-own")
+        for folder, files in ((shipped, None), (own, family)):
+            os.makedirs(folder, exist_ok=True)
+            corner_snaps(CORNER_OWN, "", self.microphone, folder, ("page",), files)
+
+        page = self.page()
+        page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        page.driver.execute_cdp_cmd("Page.enable", {})
+        page.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        self.through_the_gate(page)
+        page.wait_idle("mouse")
+        page.move_to(560, 200)
+        page.key("c")
+        page.expect_canvas(os.path.join(shipped, "page.png"), "the page of C", 10)
+        sounds = len(page.record("cornerSounds"))
+
+        def focused():
+            return page.js("return document.activeElement.id")
+
+        for shift, expected in ((False, "files-export"), (False, "files-import"), (False, "screen"),
+                                (True, "files-import"), (True, "files-export"), (True, "screen"),
+                                (False, "files-export")):
+            page.key("tab", shift)
+            self.assertEqual(focused(), expected, "after %sTab" % ("Shift+" if shift else ""))
+            if expected != "screen":
+                self.assertTrue(page.js("const e = document.activeElement; return e.tagName === 'BUTTON' &&"
+                                        " e.matches(':focus-visible') && getComputedStyle(e).outlineStyle !== 'none'"))
+        page.key("enter")
+        self.files_status(page, "There is nothing to export yet")
+        self.assertEqual(focused(), "screen")
+        self.assertEqual(os.listdir(downloads), [])
+
+        page.js("window.chosen = 0; document.getElementById('files-import-file').addEventListener("
+                "'click', () => { window.chosen += 1; })")
+        page.key("tab", True)
+        page.key("space")
+        wait_for("the import's file chooser", lambda: page.js("return window.chosen") == 1)
+        self.assertEqual(focused(), "screen")
+        page.driver.find_element("id", "files-import-file").send_keys(export)
+        self.files_status(page, "Imported 1 file")
+        self.assertEqual(page.driver.execute_async_script(
+            "const done = arguments[0]; lettrinoFamily.all().then((f) => done(Object.keys(f).map((k) => [k, [...f[k]]])));"),
+            [["cat.bmp", list(want)]])
+
+        page.key("tab")
+        page.key("escape")
+        self.assertEqual(focused(), "screen")
+        # Still on the page of C, now with the family's picture; nothing played.
+        page.expect_canvas(os.path.join(own, "page.png"), "the page of C after the import", 10)
+        self.assertEqual(len(page.record("cornerSounds")), sounds)
+        self.assertEqual(page.state(), "running corner")
+        self.no_body_nor_other_origin(page)
+        self.assertEqual(page.record("errors"), [])
+
     def test_an_export_imported_on_another_device(self):
         """The bar's export gives one tar of the family's files; back to the shipped files, the
         shipped lesson; in a fresh profile the bar's import gives the family's lesson."""
@@ -356,11 +450,21 @@ class Corner(unittest.TestCase):
         self.assertEqual(page.record("errors"), [])
         page.close()
 
+        own = os.path.join(self.folder, "corner-own")
+        os.makedirs(own, exist_ok=True)
+        corner_snaps(CORNER_OWN, "", self.microphone, own, ("letters", "page"), export)
         other = self.page()
         self.through_the_gate(other)
-        other.driver.find_element("id", "files-import").send_keys(export)
+        other.wait_idle("mouse")
+        other.move_to(560, 200)
+        other.driver.find_element("id", "files-import-file").send_keys(export)
         self.files_status(other, "Imported 2 files")
         self.assertEqual(self.stored(other), ["cat.bmp", "cat.wav"])
+        # The letter bar that was showing lists C at once, and C's page has the family's picture.
+        other.expect_canvas(os.path.join(own, "letters.png"), "the letter bar after the import", 10)
+        other.key("c")
+        other.expect_canvas(os.path.join(own, "page.png"), "the page of C after the import", 10)
+        other.key("escape")
         self.bar_beside_the_picture(other)
         other.wait_idle("mouse")
         other.key("escape")  # on the letter bar: the corner ends

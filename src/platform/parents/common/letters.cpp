@@ -166,6 +166,10 @@ void relink(const std::string& file) {
     std::fprintf(stderr, "lettrino-parents: cannot link %s\n", link.c_str());
 }
 
+void letters_reread() {
+  for (const std::string& file : set_files) relink(file);
+}
+
 const char* letters_set_name() {
   return places.set_name.c_str();
 }

@@ -70,6 +70,11 @@ chooser_answer choose_image_file(char* path, char* message) {
   return set_path(path, answer) ? chooser_chosen : chooser_closed;
 }
 
+// The stand's script cannot change the family's folder while the corner runs.
+bool letters_changed() {
+  return false;
+}
+
 bool take_dropped_file(char* path) {
   std::string dropped;
   if (!headless_take_drop(&dropped)) return false;

@@ -1,5 +1,5 @@
 // The picture to convert, from the page's picture input: on a phone or tablet it offers the
-// camera as well as the files; or a file dropped onto the canvas.
+// camera as well as the files; or a file dropped onto the canvas; and the page's imports.
 #include <string>
 
 #include "platform/parents.h"
@@ -16,4 +16,9 @@ chooser_answer choose_image_file(char* path, char* message) {
 
 bool take_dropped_file(char* path) {
   return web_corner_take_drop(path, int(parents_path_size)) != 0;
+}
+
+// The page's import writes into the family's folder while the corner runs.
+bool letters_changed() {
+  return web_corner_take_change() != 0;
 }

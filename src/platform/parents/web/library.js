@@ -42,6 +42,10 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  web_corner_take_change: function () {
+    return Module.page.corner.takeChange() ? 1 : 0;
+  },
+
   web_corner_job: function () {
     return Module.page.corner.jobState();
   },

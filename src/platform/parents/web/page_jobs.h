@@ -31,6 +31,10 @@ int web_corner_samples(float* out, int most);
 // where its bytes were put (`out` holds `size` bytes), else 0. Not a job: it never waits.
 int web_corner_take_drop(char* out, int size);
 
+// 1 once after the page imported files into the family's folder (the bar's import), else 0.
+// Not a job: it never waits.
+int web_corner_take_change();
+
 int web_corner_job();                           // 0 while the job runs, 1 when it succeeded, 2 when it failed
 void web_corner_job_text(char* out, int size);  // its path or its reason
 }
