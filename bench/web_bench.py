@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Figures for the web site in headless Chromium (scripts/build-web.sh builds it): a first
-visit on an emulated slow link (1.6 Mbit/s, 150 ms latency; DevTools network emulation):
+visit on an emulated slow link (1.6 Mbit/s, 150 ms latency; DevTools network emulation) for
+each letter set, with Chromium's language choosing it:
 the time to "Tap to start" and the bytes up to the start screen, and all a first visit
 fetches (the whole set and the page: an upper bound of the bytes up to the board); the tap to
 the parade's first frame, a click on a letter to the lesson's first pixels, the CPU the board
@@ -65,13 +66,14 @@ def sizes():
         print("letter set %s: %s" % (name, packs))
 
 
-def first_visits(count):
-    """Fresh profiles on the slow link: time to the start screen, bytes by then, and all the
-    bytes a first visit fetches before its offline copy is complete."""
+def first_visits(count, letters):
+    """Fresh profiles on the slow link, in a browser whose language chooses the letter set:
+    time to the start screen, bytes by then, and all the bytes a first visit fetches before
+    its offline copy is complete."""
     start_ms, start_bytes, all_bytes = [], [], []
     for _ in range(count):
         server = browser.SiteServer(site)
-        page = browser.Page()
+        page = browser.Page(lang=letters)
         try:
             page.throttle(150, 1_600_000)
             page.open(server.url)
@@ -82,22 +84,23 @@ def first_visits(count):
                 "const t = lettrinoRecord.startShownAt; return performance.getEntriesByType('navigation')"
                 ".concat(performance.getEntriesByType('resource')).filter((e) => e.responseEnd <= t)"
                 ".reduce((sum, e) => sum + e.transferSize, 0)"))
-            browser.wait_for("the whole set", lambda: page.record("setLoaded"), 30)
+            browser.wait_for("the whole set", lambda: page.record("setLoaded") == letters, 30)
             page.wait_offline_copy()
             time.sleep(0.5)
             all_bytes.append(sum(r["sent"] for r in server.requests))
         finally:
             page.close()
             server.stop()
-    print("first visit on 1.6 Mbit/s, 150 ms: Tap to start after median %.0f ms (best %.0f, worst %.0f; "
+    print("first visit (%s) on 1.6 Mbit/s, 150 ms: Tap to start after median %.0f ms (best %.0f, worst %.0f; "
           "target < 3000) over %d visits, %.0f KB by then; %.0f KB fetched in all (target < 1200 KB up to the board)"
-          % (statistics.median(start_ms), min(start_ms), max(start_ms), count, statistics.median(start_bytes) / 1e3,
+          % (letters, statistics.median(start_ms), min(start_ms), max(start_ms), count, statistics.median(start_bytes) / 1e3,
              statistics.median(all_bytes) / 1e3))
 
 
 def main():
     sizes()
-    first_visits(runs)
+    for letters in sorted(os.listdir(os.path.join(site, "letters"))):
+        first_visits(runs, letters)
     server = browser.SiteServer(site)
     page = browser.Page()
     try:

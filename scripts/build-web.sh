@@ -86,7 +86,7 @@ cp "$work"/wasm/src/lettrino-web.js "$work"/wasm/src/lettrino-web.wasm "$next/"
 cp "$work"/wasm/src/lettrino-parents-web.js "$work"/wasm/src/lettrino-parents-web.wasm "$next/"
 for size in 64 128 256; do cp "$here/packaging/icons/lettrino-$size.png" "$next/icons/"; done
 [ -z "$convert_built" ] || { mkdir -p "$next/convert" && cp "$work"/convert/lettrino-convert-web.{js,wasm} "$next/convert/"; }
-# The sets (sounds as MP3, packs gzipped), the page's scripts as one and the service worker.
+# The sets (each sound as MP3 or WAV by web/sound_encoding.tsv, packs gzipped), the page's scripts as one and the service worker.
 python3 "$here/web/make_site.py" "$next" "$here/web/sw.js" "${sets[@]}"
 
 rm -rf "$site"

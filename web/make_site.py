@@ -2,7 +2,8 @@
 """Assembles the web site's letters and lists (scripts/build-web.sh runs it): every letter set
 given becomes letters/SET/ with two packs, one request each: "first", what the parade and
 the first screens need (the icons, the letters' sounds), and "rest" (the pictures, the
-words' sounds), which follows in the background. Sounds are MP3; each pack is gzipped,
+words' sounds), which follows in the background. Each sound is MP3 or WAV as the table
+web/sound_encoding.tsv says (tools/web/choose-sound-encoding writes it); each pack is gzipped,
 with a plain copy for a browser that cannot unpack it. The page's scripts become one file,
 lettrino-page.js, with the list of the sets, their languages and the packs' files; sw.js gets
 the build's version, the page's files and the build's other files.
@@ -19,11 +20,22 @@ import subprocess
 import sys
 import tempfile
 
-# VBR at the sounds' own rate (22.05 kHz mono), no low-pass: each sound decoded back keeps its
-# integrated loudness within 0.1 LU and its true peak below -1 dBTP, and Whisper hears every
-# en-US sound as in the WAV (two en-GB words of 53 otherwise, as at every MP3 rate tried).
-# -V 8, and CBR at this size, low-pass the voice: 0.6-0.8 LU less, and letters misheard.
-LAME = ["lame", "--quiet", "-V", "2", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
+# How a sound can ship, by the names web/sound_encoding.tsv uses: MP3 (LAME) at the sounds'
+# own rate (22.05 kHz mono) with no low-pass, or the WAV itself. At 22.05 kHz MP3 goes up to
+# 160 kbit/s. tools/web/choose-sound-encoding tries them in this order for each sound and
+# writes the first whose decoded sound keeps the loudness and what the recognisers hear.
+LAME = ["lame", "--quiet", "-q", "0", "--resample", "22.05", "--lowpass", "-1", "--noreplaygain"]
+ENCODINGS = {
+    "mp3-v2": LAME + ["-V", "2"],  # VBR, about 73 kbit/s on the voices
+    "mp3-v1": LAME + ["-V", "1"],
+    "mp3-v0": LAME + ["-V", "0"],
+    "mp3-cbr128": LAME + ["--cbr", "-b", "128"],
+    "mp3-cbr160": LAME + ["--cbr", "-b", "160"],
+    "wav": None,  # shipped as it is; every browser's decodeAudioData reads 16-bit PCM WAV
+}
+DEFAULT_ENCODING = "mp3-v2"
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sound_encoding.tsv")
+CHOOSER = "tools/web/choose-sound-encoding"
 # The page's scripts, in the order they run.
 PAGE_SCRIPTS = ["record.js", "languages.js", "layout.js", "files.js", "family.js", "convert/convert.js", "corner_program.js", "family_files.js", "gate.js",
                 "lettrino.js"]
@@ -58,12 +70,80 @@ def gzipped(data):
     return gzip.compress(data, compresslevel=9, mtime=0)
 
 
-def ship_set(site, folder, work):
+def file_digest(path):
+    """The first 16 hex digits of a file's SHA-256: which recording a table row was made for."""
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()[:16]
+
+
+def read_table(path):
+    """{set: {file: (encoding, digest)}} from a table of set, file, encoding and the digest of
+    the WAV it was chosen for; no file is an empty table."""
+    table = {}
+    if not os.path.exists(path):
+        return table
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("#") or not line.strip():
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 4 or fields[2] not in ENCODINGS:
+                raise SystemExit("make_site: %s:%d: not 'set, file, encoding, digest' with an encoding of %s: %r"
+                                 % (path, number, ", ".join(ENCODINGS), line.rstrip("\n")))
+            set_name, file, encoding, digest = fields
+            if file in table.setdefault(set_name, {}):
+                raise SystemExit("make_site: %s:%d: %s %s is listed twice" % (path, number, set_name, file))
+            table[set_name][file] = (encoding, digest)
+    return table
+
+
+def choose_encodings(name, folder, sounds, table, warn):
+    """{file: encoding} of a set's sounds from the table. A set the table does not name at all
+    (another set given to the build) ships at the default setting, with a warning; a set it
+    names must match it file for file, as a sound the table does not know was never checked."""
+    rows = table.get(name)
+    if rows is None:
+        warn("make_site: warning: %s has no rows in %s: its sounds ship as %s, unchecked (run %s %s)"
+             % (name, TABLE, DEFAULT_ENCODING, CHOOSER, folder))
+        return {file: DEFAULT_ENCODING for file in sounds}
+    missing = [file for file in sounds if file not in rows]
+    extra = sorted(set(rows) - set(sounds))
+    if missing or extra:
+        raise SystemExit("make_site: the sound table %s does not fit the set %s (%s): %s; run %s %s"
+                         % (TABLE, name, folder,
+                            "; ".join(part for part in ("not in the table: " + " ".join(missing) if missing else "",
+                                                        "not in the set: " + " ".join(extra) if extra else "") if part),
+                            CHOOSER, name))
+    stale = [file for file in sounds if rows[file][1] != file_digest(os.path.join(folder, file))]
+    if stale:
+        warn("make_site: warning: %d sounds of %s changed since their encoding was chosen (%s): run %s %s"
+             % (len(stale), name, " ".join(stale[:5]) + (" ..." if len(stale) > 5 else ""), CHOOSER, name))
+    return {file: rows[file][0] for file in sounds}
+
+
+def encoded(source, encoding, work, stem):
+    """The bytes of a sound as it ships."""
+    if ENCODINGS[encoding] is None:
+        with open(source, "rb") as f:
+            return f.read()
+    target = os.path.join(work, stem + "." + encoding + ".mp3")
+    subprocess.run(ENCODINGS[encoding] + [source, target], check=True)
+    with open(target, "rb") as f:
+        return f.read()
+
+
+def warn_on_stderr(text):
+    print(text, file=sys.stderr)
+
+
+def ship_set(site, folder, work, table, warn=warn_on_stderr):
     """Writes a set's two packs, first and rest, each gzipped and plain: the files one after
     another, in the order of their entries ([program file name, bytes])."""
     name, language, files, letters = read_manifest(folder)
     out = os.path.join(site, "letters", name)
     os.makedirs(out, exist_ok=True)
+    unique = list(dict.fromkeys(program_name for program_name, _ in files))
+    encodings = choose_encodings(name, folder, [n for n in unique if n.endswith(".wav")], table, warn)
     packs = {"first": [], "rest": []}
     seen = set()
     for program_name, kind in files:
@@ -71,12 +151,11 @@ def ship_set(site, folder, work):
             continue
         seen.add(program_name)
         source = os.path.join(folder, program_name)
-        if program_name.endswith(".wav"):
-            encoded = os.path.join(work, name + "-" + program_name[:-4] + ".mp3")
-            subprocess.run(LAME + [source, encoded], check=True)
-            source = encoded
-        with open(source, "rb") as f:
-            data = f.read()
+        if program_name in encodings:
+            data = encoded(source, encodings[program_name], work, name + "-" + program_name[:-4])
+        else:
+            with open(source, "rb") as f:
+                data = f.read()
         packs["first" if kind in FIRST_KINDS else "rest"].append((program_name, data))
     listing = {"name": name, "language": language, "folder": "letters/%s/" % name, "letters": letters}
     for pack, entries in packs.items():
@@ -97,7 +176,8 @@ def main():
     site, template, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
     work = tempfile.mkdtemp(prefix="lettrino-site-")
     try:
-        sets = [ship_set(site, folder, work) for folder in folders]
+        table = read_table(TABLE)
+        sets = [ship_set(site, folder, work, table) for folder in folders]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     names = [s["name"] for s in sets]

@@ -123,17 +123,26 @@ class Recognisers:
         self.whisper = pipeline("automatic-speech-recognition", model=WHISPER, device="cpu")
         self.wav2vec2 = pipeline("automatic-speech-recognition", model=WAV2VEC2, device="cpu")
 
-    def hear_many(self, clips):
-        """[(Whisper's, wav2vec2's transcript)] of clips at listening.RATE."""
-        # Each pipeline takes the arrays out of the dictionaries it is given.
-        def inputs():
-            return [{"raw": c.astype(np.float32), "sampling_rate": listening.RATE} for c in clips]
+    @staticmethod
+    def inputs(clips):
+        # Each pipeline takes the arrays out of the dictionaries it is given: a fresh list each.
+        return [{"raw": c.astype(np.float32), "sampling_rate": listening.RATE} for c in clips]
+
+    def hear_whisper(self, clips):
+        """[Whisper's transcript] of clips at listening.RATE."""
         # A letter or a word is a few tokens: the cap only cuts short a transcript that has
         # run on into repetition, which is wrong either way, and saves the time it takes.
-        w = self.whisper(inputs(), batch_size=len(clips),
+        w = self.whisper(self.inputs(clips), batch_size=len(clips),
                          generate_kwargs={"language": "en", "task": "transcribe", "max_new_tokens": 16})
-        v = self.wav2vec2(inputs())
-        return [(normal(a["text"]), normal(b["text"])) for a, b in zip(w, v)]
+        return [normal(a["text"]) for a in w]
+
+    def hear_wav2vec2(self, clips):
+        """[wav2vec2's transcript] of clips at listening.RATE."""
+        return [normal(b["text"]) for b in self.wav2vec2(self.inputs(clips))]
+
+    def hear_many(self, clips):
+        """[(Whisper's, wav2vec2's transcript)] of clips at listening.RATE."""
+        return list(zip(self.hear_whisper(clips), self.hear_wav2vec2(clips)))
 
     def hear(self, x, rate):
         """(Whisper's, wav2vec2's transcript) of the clean sound."""
