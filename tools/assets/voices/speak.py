@@ -120,7 +120,12 @@ def make(voice, text, cfg, seed):
         said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
         y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
-            return sound.pad(sound.level(y, rate), rate, *cfg.get("edge", (sound.EDGE_SECONDS,) * 2)), rate
+            y = sound.level(y, rate)
+            if "edge" in cfg:
+                # Levelled again with its silence: the loudness's 400 ms blocks that reach
+                # into the silence count too, so the same speech measures lower padded.
+                y = sound.level(sound.pad(y, rate, *cfg["edge"]), rate)
+            return y, rate
         length_scale = round(length_scale + SLOWER, 2)
 
 
