@@ -117,7 +117,7 @@ TEST(ShippedAssets, SoundsArePcm16BitMonoShortWithHeadroom) {
       EXPECT_EQ(s.rate, set.rate) << name;
       ASSERT_EQ(s.bits, 16) << name;
       double seconds = double(s.samples.size()) / s.rate;
-      EXPECT_LT(seconds, 2.0) << name;  // the longest, "jack in the box", is 1.65 s
+      EXPECT_LT(seconds, 2.0) << name;  // the longest, en-GB "xylophone" with its silence, is 1.70 s
       EXPECT_GT(seconds, 0.4) << name << " is too short to have a loudness";
       int peak = 0;
       for (int16_t v : s.samples) peak = std::max(peak, std::abs(int(v)));
