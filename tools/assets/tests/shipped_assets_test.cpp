@@ -1,7 +1,9 @@
 // Every shipped letter set holds every file that the lessons and the parade name, in a form
 // the program draws and plays as it is, and its manifest says which file is which word.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -115,7 +117,7 @@ TEST(ShippedAssets, SoundsArePcm16BitMonoShortWithHeadroom) {
       EXPECT_EQ(s.rate, set.rate) << name;
       ASSERT_EQ(s.bits, 16) << name;
       double seconds = double(s.samples.size()) / s.rate;
-      EXPECT_LT(seconds, 2.0) << name;  // the longest, "jack in the box", is 1.65 s
+      EXPECT_LT(seconds, 2.0) << name;  // the longest, en-GB "xylophone" with its silence, is 1.70 s
       EXPECT_GT(seconds, 0.4) << name << " is too short to have a loudness";
       int peak = 0;
       for (int16_t v : s.samples) peak = std::max(peak, std::abs(int(v)));
@@ -128,6 +130,32 @@ TEST(ShippedAssets, SoundsArePcm16BitMonoShortWithHeadroom) {
         ASSERT_LT(std::abs(int(s.samples[s.samples.size() - 1 - k])), peak / 100 + 1)
             << name << " ends loud " << k << " samples before the end";
       }
+    }
+  }
+}
+
+// Every sound at the same integrated loudness, so that no letter or word is louder than the
+// next, with its true peak (between the samples) at most 1 dB under full scale. A longer
+// silence around the speech lowers the loudness of the same speech, so it must be levelled
+// with the silence in place.
+TEST(ShippedAssets, SoundsAreLevelledToMinus18Lufs) {
+  for (const letter_set& set : sets) {
+    for (const std::string& file : sound_files()) {
+      std::string name = std::string(set.name) + "/" + file;
+      wav_sound s = parse_wav(read_bytes(shipped(set.name, file)));
+      ASSERT_TRUE(s.valid) << name << ": " << s.fault;
+      std::vector<float> x(s.samples.begin(), s.samples.end());
+      for (float& v : x) v /= 32768.0f;
+      ebur128_state* meter = ebur128_init(1, unsigned(s.rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+      ASSERT_NE(meter, nullptr);
+      ebur128_add_frames_float(meter, x.data(), x.size());
+      double lufs = 0, peak = 0;
+      bool measured = ebur128_loudness_global(meter, &lufs) == EBUR128_SUCCESS &&
+                      ebur128_true_peak(meter, 0, &peak) == EBUR128_SUCCESS;
+      ebur128_destroy(&meter);
+      ASSERT_TRUE(measured) << name;
+      EXPECT_NEAR(lufs, -18.0, 0.1) << name;
+      EXPECT_LE(20 * std::log10(std::max(peak, 1e-10)), -1.0) << name;
     }
   }
 }

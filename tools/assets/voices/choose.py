@@ -70,6 +70,7 @@ def main():
     ap.add_argument("--cut", choices=["phoneme", "pause"], help="with --only: try this cut (see speak.py)")
     ap.add_argument("--noise", nargs=2, type=float, help="with --only: try these noise scales (noise, noise_w)")
     ap.add_argument("--emphasis", type=float, help="with --only: try this high-frequency lift in dB")
+    ap.add_argument("--edge", nargs=2, type=float, help="with --only: try this silence before and after (seconds)")
     ap.add_argument("--conditions", default=",".join(listening.CONDITIONS),
                     help="comma-separated listening conditions to choose under")
     ap.add_argument("--letters", action="store_true", help="only the letters' sounds")
@@ -91,6 +92,8 @@ def main():
         given["noise"] = tuple(args.noise)
     if args.emphasis is not None:
         given["emphasis"] = args.emphasis
+    if args.edge:
+        given["edge"] = tuple(args.edge)
     conditions = args.conditions.split(",")
     perfect = 3 * len(conditions)
     name = args.voice or cfg["voice"]

@@ -58,6 +58,20 @@ def trim(x, rate):
     return np.concatenate([np.zeros(edge - len(before)), kept, np.zeros(edge - len(after))])
 
 
+def pad(x, rate, before, after):
+    """x, trimmed to EDGE_SECONDS of silence at each end, with digital silence added so that
+    before and after seconds lie around the speech. A longer silence keeps the onset clear
+    of a player or device that takes a moment to start; heard through noise, it also leaves
+    the listener some noise alone to tell the speech from. Level after padding: the silence
+    lowers the integrated loudness of the same speech (blocks that reach into it count)."""
+    extra = [int(round(rate * (s - EDGE_SECONDS))) for s in (before, after)]
+    if min(extra) < 0:
+        raise ValueError(f"silence {before}/{after} s is shorter than the {EDGE_SECONDS} s the trim keeps")
+    if not any(extra):
+        return x
+    return np.concatenate([np.zeros(extra[0]), x, np.zeros(extra[1])])
+
+
 EMPHASIS_HZ = 3000.0  # where the high-frequency emphasis reaches half its gain
 
 

@@ -120,7 +120,12 @@ def make(voice, text, cfg, seed):
         said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
         y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
-            return sound.level(y, rate), rate
+            y = sound.level(y, rate)
+            if "edge" in cfg:
+                # Levelled again with its silence: the loudness's 400 ms blocks that reach
+                # into the silence count too, so the same speech measures lower padded.
+                y = sound.level(sound.pad(y, rate, *cfg["edge"]), rate)
+            return y, rate
         length_scale = round(length_scale + SLOWER, 2)
 
 
@@ -156,6 +161,7 @@ OWN_COLUMNS = (
     ("noise", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
     ("emphasis", float, str),
     ("lead", float, str),
+    ("edge", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
 )
 
 
@@ -163,8 +169,9 @@ def read_choices(set_name, voice_name):
     """{file: (seed, overrides)}: a third column may give the sound its own length scale,
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
     spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W"), a seventh its own
-    high-frequency emphasis in dB (sound.emphasise) and an eighth its own lead of the
-    phoneme cut in seconds (spoken_in_carrier), where the set's did not give a sound
+    high-frequency emphasis in dB (sound.emphasise), an eighth its own lead of the
+    phoneme cut in seconds (spoken_in_carrier) and a ninth its own silence before and
+    after the speech ("BEFORE/AFTER" in seconds, sound.pad), where the set's did not give a sound
     the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
@@ -184,8 +191,8 @@ def read_choices(set_name, voice_name):
 def write_choices(path, set_name, voice_name, choices):
     """Writes {file: (seed, overrides)} in the form read_choices reads."""
     with open(path, "w", encoding="utf-8") as f:
-        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis and "
-                "lead of its own where it has one (choose.py, speak.py)\n")
+        f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis, "
+                "lead and silence of its own where it has one (choose.py, speak.py)\n")
         for file, (seed, own) in choices.items():
             fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
             while fields[-1] == "-":
