@@ -225,6 +225,22 @@ pass_title_script() { # X Y
   printf 'mouse 0 %s %s\nkey 32\n' "$1" "$2"
 }
 
+# What the headless build draws for the board and C's lesson on FOLDER: PREFIX-board.png and
+# PREFIX-lesson.png in the run's folder.
+draw_lesson_c() { # FOLDER PREFIX
+  local c
+  c=$(cell_x 3)
+  headless_run "$(pass_title_script 560 200)
+mouse 0 560 200
+snap $work/$2-board.png pointer
+mouse 0 $c $cell_y
+mouse 1 $c $cell_y
+mouse 0 $c $cell_y
+snap $work/$2-lesson.png pointer
+key 27
+mouse 0 $c $cell_y" "$1"
+}
+
 # The tool that closes a window as a window manager does, built once per build folder.
 wm_delete_tool() {
   local tool=$build/e2e-tools/wm_delete

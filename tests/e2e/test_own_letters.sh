@@ -59,19 +59,7 @@ sha256sum "$mine"/* >"$work/mine.sha256"
 rough_frequency() { sox "$1" -n stat 2>&1 | sed -n 's/^Rough *frequency: *//p'; }
 seconds() { soxi -D "$1"; }
 
-# What the headless build draws for the board and C's lesson on FOLDER, snapped to PREFIX-*.
 c=$(cell_x 3)
-draw_lesson_c() { # FOLDER PREFIX
-  headless_run "$(pass_title_script 560 200)
-mouse 0 560 200
-snap $work/$2-board.png pointer
-mouse 0 $c $cell_y
-mouse 1 $c $cell_y
-mouse 0 $c $cell_y
-snap $work/$2-lesson.png pointer
-key 27
-mouse 0 $c $cell_y" "$1"
-}
 mkdir "$work/mixed"
 cp "$shipped"/* "$work/mixed/"
 cp "$mine"/* "$work/mixed/"

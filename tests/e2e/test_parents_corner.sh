@@ -130,16 +130,6 @@ exec "$work/logging-player" "\$@"
 PLAYER
 chmod +x "$installed/libexec/lettrino/plany"
 c=$(cell_x 3)
-draw_lesson_c() { # FOLDER PREFIX
-  headless_run "$(pass_title_script 560 200)
-mouse 0 560 200
-mouse 0 $c $cell_y
-mouse 1 $c $cell_y
-mouse 0 $c $cell_y
-snap $work/$2-lesson.png pointer
-key 27
-mouse 0 $c $cell_y" "$1"
-}
 mkdir "$work/mixed"
 cp "$shipped"/* "$work/mixed/"
 cp "$mine"/* "$work/mixed/"
