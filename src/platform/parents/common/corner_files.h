@@ -22,3 +22,10 @@ void relink(const std::string& file);
 void set_message(char* message, const std::string& text);
 // Copies a path into a buffer of parents_path_size bytes; false (and nothing) when too long.
 bool set_path(char* buffer, const std::string& path);
+// After a family's file is in place (relinked) or a letter's are removed: the parent's message.
+void image_in_place(const std::string& name, bool icon, char* message);
+void recording_in_place(const std::string& name, char* message);
+// Relinks the letter's four files and says whether they are all back; returns `ok`.
+bool restore_done(const letter_entry& entry, bool ok, const std::string& reason, char* message);
+// Points the view folder's waiting-NAME at the waiting recording at `path`.
+bool link_waiting(const std::string& name, const std::string& path, char* message);

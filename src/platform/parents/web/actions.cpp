@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/command.h"
 #include "platform/parents.h"
 #include "platform/parents/common/capture.h"
 #include "platform/parents/common/converter.h"
@@ -34,9 +33,7 @@ bool letters_convert_image(const letter_entry& entry, letter_file file, const ch
     set_message(message, refusal_in_words(reason, false));
     return false;
   }
-  relink(name);
-  set_message(message, std::string(icon ? "The new icon is in place." : "The new picture is in place.") +
-                           " This is how your child will see it.");
+  image_in_place(name, icon, message);
   return true;
 }
 
@@ -51,19 +48,8 @@ bool letters_restore(const letter_entry& entry, char* message) {
       ok = false;
       reason = text;
     }
-    relink(name);
   }
-  if (!ok) {
-    set_message(message, "Not every file could be removed (" + reason + ").");
-    return false;
-  }
-  set_message(message, std::string("The shipped files of ") + char(entry.letter - 'a' + 'A') + " are back.");
-  return true;
-}
-
-void letters_play(const char* file) {
-  std::string cue = std::string("plany ") + file;
-  run_command(cue.c_str());
+  return restore_done(entry, ok, reason, message);
 }
 
 bool recording_convert(const letter_entry& entry, letter_file file, char* message) {
@@ -77,14 +63,7 @@ bool recording_convert(const letter_entry& entry, letter_file file, char* messag
     return false;
   }
   waiting_file = name;
-  // The view folder's own name for it, so the player is handed a plain name as in a lesson.
-  std::string link = places.view_folder + "/waiting-" + name;
-  unlink(link.c_str());
-  if (symlink(waiting_path().c_str(), link.c_str()) != 0) {
-    set_message(message, "The recording cannot be played back.");
-    return false;
-  }
-  return true;
+  return link_waiting(name, waiting_path(), message);
 }
 
 void recording_play() {
@@ -100,8 +79,7 @@ bool recording_keep(char* message) {
     set_message(message, "Your recording could not be kept (" + std::string(reason) + ").");
     return false;
   }
-  relink(waiting_file);
-  set_message(message, "Your recording is kept. This is what your child will hear.");
+  recording_in_place(waiting_file, message);
   recording_forget();
   return true;
 }
