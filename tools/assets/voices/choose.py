@@ -55,6 +55,11 @@ VARIANTS = (
     ("calmer", {"noise": (0.333, 0.333)}),
     ("emphasis", {"emphasis": 4.0}),
 )
+# Tried only where --variants names them, so that the default list stays as it was: a lift
+# of the presence band alone (sound.presence), which the telephone band keeps.
+NAMED_VARIANTS = (
+    ("presence", {"presence": 4.0}),
+)
 
 
 def main():
@@ -70,13 +75,14 @@ def main():
     ap.add_argument("--cut", choices=["phoneme", "pause"], help="with --only: try this cut (see speak.py)")
     ap.add_argument("--noise", nargs=2, type=float, help="with --only: try these noise scales (noise, noise_w)")
     ap.add_argument("--emphasis", type=float, help="with --only: try this high-frequency lift in dB")
+    ap.add_argument("--presence", type=float, help="with --only: try this presence emphasis in dB")
     ap.add_argument("--edge", nargs=2, type=float, help="with --only: try this silence before and after (seconds)")
     ap.add_argument("--conditions", default=",".join(listening.CONDITIONS),
                     help="comma-separated listening conditions to choose under")
     ap.add_argument("--letters", action="store_true", help="only the letters' sounds")
     ap.add_argument("--variants", nargs="?", const=",".join(v for v, _ in VARIANTS),
-                    help="try the present choice, then these of VARIANTS (comma-separated; all if none "
-                         "is named), and keep the best")
+                    help="try the present choice, then these of VARIANTS and NAMED_VARIANTS (comma-separated; "
+                         "all of VARIANTS if none is named), and keep the best")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
     cfg = dict(speak.SETS[args.set])
@@ -92,6 +98,8 @@ def main():
         given["noise"] = tuple(args.noise)
     if args.emphasis is not None:
         given["emphasis"] = args.emphasis
+    if args.presence is not None:
+        given["presence"] = args.presence
     if args.edge:
         given["edge"] = tuple(args.edge)
     conditions = args.conditions.split(",")
@@ -112,7 +120,8 @@ def main():
         if args.variants:
             wanted = args.variants.split(",")
             tries = [("present", seed_now, own)] + [(v, seed, dict(own, **change))
-                                                    for v, change in VARIANTS if v in wanted for seed in seeds]
+                                                    for v, change in VARIANTS + NAMED_VARIANTS if v in wanted
+                                                    for seed in seeds]
         else:
             tries = [("given", seed, own) for seed in seeds]
         best = None

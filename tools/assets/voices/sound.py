@@ -92,6 +92,25 @@ def emphasise(x, rate, gain_db):
     return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
 
 
+PRESENCE_HZ = 2000.0  # the middle of the presence emphasis
+PRESENCE_Q = 0.7  # broad: about 1 to 3.9 kHz at half its gain in dB
+
+
+def presence(x, rate, gain_db):
+    """x with its presence band raised by gain_db: a broad peaking filter (second order,
+    after the Audio EQ Cookbook) centred on PRESENCE_HZ. It lifts the formants and
+    consonant cues that a narrow band (a telephone, a small loudspeaker) still carries,
+    without the hiss above it that the high shelf of emphasise also raises."""
+    if not gain_db:
+        return x
+    a = 10 ** (gain_db / 40)
+    w = 2 * np.pi * PRESENCE_HZ / rate
+    cos, alpha = np.cos(w), np.sin(w) / (2 * PRESENCE_Q)
+    b = [1 + alpha * a, -2 * cos, 1 - alpha * a]
+    d = [1 + alpha / a, -2 * cos, 1 - alpha / a]
+    return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
+
+
 def loudness(x, rate):
     """(integrated loudness in LUFS, true peak in dBTP) of a mono signal in [-1, 1]."""
     mode = pyebur128.MeasurementMode.MODE_I | pyebur128.MeasurementMode.MODE_TRUE_PEAK

@@ -118,7 +118,8 @@ def make(voice, text, cfg, seed):
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
         said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
-        y = sound.trim(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate)
+        lifted = sound.presence(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate, cfg.get("presence", 0.0))
+        y = sound.trim(lifted, rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
             y = sound.level(y, rate)
             if "edge" in cfg:
@@ -162,6 +163,7 @@ OWN_COLUMNS = (
     ("emphasis", float, str),
     ("lead", float, str),
     ("edge", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("presence", float, str),
 )
 
 
@@ -170,8 +172,9 @@ def read_choices(set_name, voice_name):
     a fourth its own carrier ("before|after"), a fifth its own cut ("pause", see
     spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W"), a seventh its own
     high-frequency emphasis in dB (sound.emphasise), an eighth its own lead of the
-    phoneme cut in seconds (spoken_in_carrier) and a ninth its own silence before and
-    after the speech ("BEFORE/AFTER" in seconds, sound.pad), where the set's did not give a sound
+    phoneme cut in seconds (spoken_in_carrier), a ninth its own silence before and
+    after the speech ("BEFORE/AFTER" in seconds, sound.pad) and a tenth its own presence
+    emphasis in dB (sound.presence), where the set's did not give a sound
     the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
