@@ -195,7 +195,7 @@ def write_choices(path, set_name, voice_name, choices):
     """Writes {file: (seed, overrides)} in the form read_choices reads."""
     with open(path, "w", encoding="utf-8") as f:
         f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis, "
-                "lead and silence of its own where it has one (choose.py, speak.py)\n")
+                "lead, silence and presence emphasis of its own where it has one (choose.py, speak.py)\n")
         for file, (seed, own) in choices.items():
             fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
             while fields[-1] == "-":
