@@ -26,11 +26,14 @@ ASSETS = os.path.join(HERE, "..", "..", "..", "assets")
 # spelling would be read otherwise. A letter is given to the synthesiser as the capital
 # letter, which its phonemiser reads as the letter's name.
 SETS = {
-    # The voice's phonemiser reads "zebra" the British way, /ˈzɛbɹə/, which this American
-    # voice said with a /z/ heard as /s/, /d/ or /t/; the American /ˈziːbɹə/ said on its own
-    # was heard as "zebra".
+    # The voice's phonemiser reads some words the British way; three are given as American
+    # speech says them, which the recognisers heard better: "zebra" /ˈziːbɹə/ for /ˈzɛbɹə/
+    # (its /z/ was heard as /s/, /d/ or /t/), "ladybug" with the /i/ of "lady" for /ɪ/ (heard
+    # as "played a bug"), and "question mark" with the /ɹ/ of "mark" (heard as "question
+    # more" through a telephone band).
     "en-US": {"voice": "en_US-ljspeech-medium", "length_scale": 1.2, "carrier": ("And now: ", "."),
-              "spoken": {"z1.wav": "zee", "zebra.wav": "[[zˈiːbɹə]]"}},
+              "spoken": {"z1.wav": "zee", "zebra.wav": "[[zˈiːbɹə]]", "ladybug.wav": "[[lˈeɪdibˌʌɡ]]",
+                         "quarter.wav": "[[kwˈɛstʃən mˈɑːɹk]]"}},
     # Raw phonemes in [[ ]]: a doubled z lengthens the buzz of "zed", which otherwise came
     # out so short that Whisper heard "said"; a doubled v does the same for "vee" (heard as
     # "bye gay" or "fee"). The phonemiser reads "scissors" with an /s/ in the middle
