@@ -54,7 +54,12 @@ VARIANTS = (
     ("slower", {"length_scale": 1.5}),
     ("calmer", {"noise": (0.333, 0.333)}),
     ("emphasis", {"emphasis": 4.0}),
+    # Tried only when named: the in-band balance (sound.balance), gentle and less gentle.
+    ("presence", {"balance": (3.0, 0.0)}),
+    ("balance", {"balance": (3.0, -3.0)}),
+    ("brighter", {"balance": (3.0, -3.0), "emphasis": 4.0}),
 )
+DEFAULT_VARIANTS = ("alone", "slower", "calmer", "emphasis")
 
 
 def main():
@@ -70,13 +75,16 @@ def main():
     ap.add_argument("--cut", choices=["phoneme", "pause"], help="with --only: try this cut (see speak.py)")
     ap.add_argument("--noise", nargs=2, type=float, help="with --only: try these noise scales (noise, noise_w)")
     ap.add_argument("--emphasis", type=float, help="with --only: try this high-frequency lift in dB")
+    ap.add_argument("--balance", nargs=2, type=float, help="with --only: try this in-band balance (presence, low dB)")
     ap.add_argument("--edge", nargs=2, type=float, help="with --only: try this silence before and after (seconds)")
     ap.add_argument("--conditions", default=",".join(listening.CONDITIONS),
                     help="comma-separated listening conditions to choose under")
     ap.add_argument("--letters", action="store_true", help="only the letters' sounds")
-    ap.add_argument("--variants", nargs="?", const=",".join(v for v, _ in VARIANTS),
-                    help="try the present choice, then these of VARIANTS (comma-separated; all if none "
+    ap.add_argument("--variants", nargs="?", const=",".join(DEFAULT_VARIANTS),
+                    help="try the present choice, then these of VARIANTS (comma-separated; DEFAULT_VARIANTS if none "
                          "is named), and keep the best")
+    ap.add_argument("--same-seed", action="store_true",
+                    help="with --variants: speak each variant with the present choice's seed, not --seeds")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
     cfg = dict(speak.SETS[args.set])
@@ -94,6 +102,8 @@ def main():
         given["emphasis"] = args.emphasis
     if args.edge:
         given["edge"] = tuple(args.edge)
+    if args.balance:
+        given["balance"] = tuple(args.balance)
     conditions = args.conditions.split(",")
     perfect = 3 * len(conditions)
     name = args.voice or cfg["voice"]
@@ -109,6 +119,8 @@ def main():
         seed_now, own = previous.get(file, (args.from_seed, {}))
         own = dict(own, **given)
         seeds = range(args.from_seed, args.from_seed + args.seeds)
+        if args.same_seed:
+            seeds = [seed_now]
         if args.variants:
             wanted = args.variants.split(",")
             tries = [("present", seed_now, own)] + [(v, seed, dict(own, **change))

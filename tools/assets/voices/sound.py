@@ -92,6 +92,40 @@ def emphasise(x, rate, gain_db):
     return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
 
 
+PRESENCE_HZ = 2500.0  # the middle of the in-band balance's peaking boost
+PRESENCE_Q = 0.9  # about 1.5 to 3.8 kHz at half its gain
+LOW_HZ = 500.0  # where the in-band balance's low shelf reaches half its cut
+
+
+def _biquad(x, b, a):
+    return lfilter(np.array(b) / a[0], np.array(a) / a[0], x)
+
+
+def balance(x, rate, gains):
+    """x with its balance inside the telephone band moved towards brighter speech: a peaking
+    boost of gains[0] dB around PRESENCE_HZ and a low shelf of gains[1] dB (a cut when
+    negative) under LOW_HZ (both second order, after the Audio EQ Cookbook). Some voices
+    are darker there than human speech (more at 300-500 Hz, less at 2-3.4 kHz); unlike
+    emphasise, this leaves what lies above the band as it was."""
+    if not gains:
+        return x
+    presence, low = gains
+    if presence:
+        a = 10 ** (presence / 40)
+        w = 2 * np.pi * PRESENCE_HZ / rate
+        alpha = np.sin(w) / (2 * PRESENCE_Q)
+        x = _biquad(x, [1 + alpha * a, -2 * np.cos(w), 1 - alpha * a], [1 + alpha / a, -2 * np.cos(w), 1 - alpha / a])
+    if low:
+        a = 10 ** (low / 40)
+        w = 2 * np.pi * LOW_HZ / rate
+        cos, alpha = np.cos(w), np.sin(w) / 2 * np.sqrt(2)
+        root = 2 * np.sqrt(a) * alpha
+        b = [a * ((a + 1) - (a - 1) * cos + root), 2 * a * ((a - 1) - (a + 1) * cos), a * ((a + 1) - (a - 1) * cos - root)]
+        d = [(a + 1) + (a - 1) * cos + root, -2 * ((a - 1) + (a + 1) * cos), (a + 1) + (a - 1) * cos - root]
+        x = _biquad(x, b, d)
+    return x
+
+
 def loudness(x, rate):
     """(integrated loudness in LUFS, true peak in dBTP) of a mono signal in [-1, 1]."""
     mode = pyebur128.MeasurementMode.MODE_I | pyebur128.MeasurementMode.MODE_TRUE_PEAK
