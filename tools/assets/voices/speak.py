@@ -41,12 +41,13 @@ SETS = {
     # nothing of it (0.2 s, 30 to 50 dB under full scale). "vacuum cleaner" starts with a
     # doubled v too: with a single one wav2vec2 heard its first sound as d, b or f. "zebra"
     # is said with the long /iː/ that some British speakers use too: with /ɛ/ both judges
-    # heard its /z/ as /s/ ("sabra", "separate") with every rendering.
+    # heard its /z/ as /s/ ("sabra", "separate") with every rendering. "xylophone" gets a
+    # doubled z (wav2vec2 heard its first sound as d, f or t).
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
                          "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]",
                          "duck.wav": "[[dˈɜk.]]", "vaccum.wav": "[[vvˈakjuːm klˈiːnə.]]",
-                         "zebra.wav": "[[zˈiːbɹə.]]"}},
+                         "zebra.wav": "[[zˈiːbɹə.]]", "xylo.wav": "[[zzˈaɪləfˌəʊn.]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
