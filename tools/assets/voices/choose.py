@@ -58,6 +58,7 @@ VARIANTS = (
     ("presence", {"balance": (3.0, 0.0)}),
     ("balance", {"balance": (3.0, -3.0)}),
     ("brighter", {"balance": (3.0, -3.0), "emphasis": 4.0}),
+    ("shelf8", {"emphasis": 8.0}),
 )
 DEFAULT_VARIANTS = ("alone", "slower", "calmer", "emphasis")
 
@@ -85,6 +86,8 @@ def main():
                          "is named), and keep the best")
     ap.add_argument("--same-seed", action="store_true",
                     help="with --variants: speak each variant with the present choice's seed, not --seeds")
+    ap.add_argument("--try-all", action="store_true",
+                    help="with --variants: try every variant, even after one is good enough")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
     cfg = dict(speak.SETS[args.set])
@@ -140,7 +143,7 @@ def main():
                 first_right += s == perfect
             if best is None or s > best[0]:
                 best = (s, seed, heard, try_own, how)
-            if s == perfect or (args.variants and good_enough(heard, text, letter)):
+            if s == perfect or (args.variants and not args.try_all and good_enough(heard, text, letter)):
                 break
         final_right += best[0] == perfect
         chosen[file] = (best[1], best[3])
