@@ -42,12 +42,14 @@ SETS = {
     # doubled v too: with a single one wav2vec2 heard its first sound as d, b or f. "zebra"
     # is said with the long /iː/ that some British speakers use too: with /ɛ/ both judges
     # heard its /z/ as /s/ ("sabra", "separate") with every rendering. "xylophone" gets a
-    # doubled z (wav2vec2 heard its first sound as d, f or t).
+    # doubled z (wav2vec2 heard its first sound as d, f or t), "turtle" a doubled t (heard
+    # as "careful" and "happy").
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
                          "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]",
                          "duck.wav": "[[dˈɜk.]]", "vaccum.wav": "[[vvˈakjuːm klˈiːnə.]]",
-                         "zebra.wav": "[[zˈiːbɹə.]]", "xylo.wav": "[[zzˈaɪləfˌəʊn.]]"}},
+                         "zebra.wav": "[[zˈiːbɹə.]]", "xylo.wav": "[[zzˈaɪləfˌəʊn.]]",
+                         "turtle.wav": "[[ttˈɜːtəl.]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
