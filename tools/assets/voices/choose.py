@@ -54,12 +54,15 @@ VARIANTS = (
     ("slower", {"length_scale": 1.5}),
     ("calmer", {"noise": (0.333, 0.333)}),
     ("emphasis", {"emphasis": 4.0}),
-)
-# Tried only where --variants names them, so that the default list stays as it was: a lift
-# of the presence band alone (sound.presence), which the telephone band keeps.
-NAMED_VARIANTS = (
+    # Tried only when named: a broad lift of the presence band alone (sound.presence), and
+    # the in-band balance (sound.balance), gentle and less gentle.
     ("presence", {"presence": 4.0}),
+    ("peak", {"balance": (3.0, 0.0)}),
+    ("balance", {"balance": (3.0, -3.0)}),
+    ("brighter", {"balance": (3.0, -3.0), "emphasis": 4.0}),
+    ("shelf8", {"emphasis": 8.0}),
 )
+DEFAULT_VARIANTS = ("alone", "slower", "calmer", "emphasis")
 
 
 def main():
@@ -76,13 +79,18 @@ def main():
     ap.add_argument("--noise", nargs=2, type=float, help="with --only: try these noise scales (noise, noise_w)")
     ap.add_argument("--emphasis", type=float, help="with --only: try this high-frequency lift in dB")
     ap.add_argument("--presence", type=float, help="with --only: try this presence emphasis in dB")
+    ap.add_argument("--balance", nargs=2, type=float, help="with --only: try this in-band balance (peak, low dB)")
     ap.add_argument("--edge", nargs=2, type=float, help="with --only: try this silence before and after (seconds)")
     ap.add_argument("--conditions", default=",".join(listening.CONDITIONS),
                     help="comma-separated listening conditions to choose under")
     ap.add_argument("--letters", action="store_true", help="only the letters' sounds")
-    ap.add_argument("--variants", nargs="?", const=",".join(v for v, _ in VARIANTS),
-                    help="try the present choice, then these of VARIANTS and NAMED_VARIANTS (comma-separated; "
-                         "all of VARIANTS if none is named), and keep the best")
+    ap.add_argument("--variants", nargs="?", const=",".join(DEFAULT_VARIANTS),
+                    help="try the present choice, then these of VARIANTS (comma-separated; DEFAULT_VARIANTS if none "
+                         "is named), and keep the best")
+    ap.add_argument("--same-seed", action="store_true",
+                    help="with --variants: speak each variant with the present choice's seed, not --seeds")
+    ap.add_argument("--try-all", action="store_true",
+                    help="with --variants: try every variant, even after one is good enough")
     ap.add_argument("--out", help="write the seeds of the files chosen here to this file instead")
     args = ap.parse_args()
     cfg = dict(speak.SETS[args.set])
@@ -102,6 +110,8 @@ def main():
         given["presence"] = args.presence
     if args.edge:
         given["edge"] = tuple(args.edge)
+    if args.balance:
+        given["balance"] = tuple(args.balance)
     conditions = args.conditions.split(",")
     perfect = 3 * len(conditions)
     name = args.voice or cfg["voice"]
@@ -117,10 +127,12 @@ def main():
         seed_now, own = previous.get(file, (args.from_seed, {}))
         own = dict(own, **given)
         seeds = range(args.from_seed, args.from_seed + args.seeds)
+        if args.same_seed:
+            seeds = [seed_now]
         if args.variants:
             wanted = args.variants.split(",")
             tries = [("present", seed_now, own)] + [(v, seed, dict(own, **change))
-                                                    for v, change in VARIANTS + NAMED_VARIANTS if v in wanted
+                                                    for v, change in VARIANTS if v in wanted
                                                     for seed in seeds]
         else:
             tries = [("given", seed, own) for seed in seeds]
@@ -137,7 +149,7 @@ def main():
                 first_right += s == perfect
             if best is None or s > best[0]:
                 best = (s, seed, heard, try_own, how)
-            if s == perfect or (args.variants and good_enough(heard, text, letter)):
+            if s == perfect or (args.variants and not args.try_all and good_enough(heard, text, letter)):
                 break
         final_right += best[0] == perfect
         chosen[file] = (best[1], best[3])

@@ -94,21 +94,53 @@ def emphasise(x, rate, gain_db):
 
 PRESENCE_HZ = 2000.0  # the middle of the presence emphasis
 PRESENCE_Q = 0.7  # broad: about 1 to 3.9 kHz at half its gain in dB
+BALANCE_HZ = 2500.0  # the middle of the in-band balance's peaking boost
+BALANCE_Q = 0.9  # about 1.5 to 3.8 kHz at half its gain
+LOW_HZ = 500.0  # where the in-band balance's low shelf reaches half its cut
+
+
+def _biquad(x, b, a):
+    return lfilter(np.array(b) / a[0], np.array(a) / a[0], x)
+
+
+def _peak(x, rate, hz, q, gain_db):
+    """x through a second-order peaking filter of gain_db at hz (after the Audio EQ Cookbook)."""
+    a = 10 ** (gain_db / 40)
+    w = 2 * np.pi * hz / rate
+    cos, alpha = np.cos(w), np.sin(w) / (2 * q)
+    return _biquad(x, [1 + alpha * a, -2 * cos, 1 - alpha * a], [1 + alpha / a, -2 * cos, 1 - alpha / a])
 
 
 def presence(x, rate, gain_db):
-    """x with its presence band raised by gain_db: a broad peaking filter (second order,
-    after the Audio EQ Cookbook) centred on PRESENCE_HZ. It lifts the formants and
-    consonant cues that a narrow band (a telephone, a small loudspeaker) still carries,
-    without the hiss above it that the high shelf of emphasise also raises."""
+    """x with its presence band raised by gain_db: a broad peak centred on PRESENCE_HZ. It
+    lifts the formants and consonant cues that a narrow band (a telephone, a small
+    loudspeaker) still carries, without the hiss above it that the high shelf of emphasise
+    also raises."""
     if not gain_db:
         return x
-    a = 10 ** (gain_db / 40)
-    w = 2 * np.pi * PRESENCE_HZ / rate
-    cos, alpha = np.cos(w), np.sin(w) / (2 * PRESENCE_Q)
-    b = [1 + alpha * a, -2 * cos, 1 - alpha * a]
-    d = [1 + alpha / a, -2 * cos, 1 - alpha / a]
-    return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
+    return _peak(x, rate, PRESENCE_HZ, PRESENCE_Q, gain_db)
+
+
+def balance(x, rate, gains):
+    """x with its balance inside the telephone band moved towards brighter speech: a peaking
+    boost of gains[0] dB around BALANCE_HZ and a low shelf of gains[1] dB (a cut when
+    negative) under LOW_HZ (both second order, after the Audio EQ Cookbook). Some voices
+    are darker there than human speech (more at 300-500 Hz, less at 2-3.4 kHz); unlike
+    emphasise, this leaves what lies above the band as it was."""
+    if not gains:
+        return x
+    boost, low = gains
+    if boost:
+        x = _peak(x, rate, BALANCE_HZ, BALANCE_Q, boost)
+    if low:
+        a = 10 ** (low / 40)
+        w = 2 * np.pi * LOW_HZ / rate
+        cos, alpha = np.cos(w), np.sin(w) / 2 * np.sqrt(2)
+        root = 2 * np.sqrt(a) * alpha
+        b = [a * ((a + 1) - (a - 1) * cos + root), 2 * a * ((a - 1) - (a + 1) * cos), a * ((a + 1) - (a - 1) * cos - root)]
+        d = [(a + 1) + (a - 1) * cos + root, -2 * ((a - 1) + (a + 1) * cos), (a + 1) + (a - 1) * cos - root]
+        x = _biquad(x, b, d)
+    return x
 
 
 def loudness(x, rate):

@@ -9,6 +9,7 @@ import argparse
 import os
 import sys
 
+import numpy as np
 import onnxruntime
 from piper import PiperVoice, SynthesisConfig
 
@@ -40,9 +41,21 @@ SETS = {
     # (Whisper heard "this is"), so it gets its /z/; "owl" is given as the two-syllable
     # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L"). R is said with the
     # /ɹ/ that Scottish and West Country speech keep: the southern /ɑː/ alone is heard as "ah".
+    # "duck" is given a short /ɜ/ (the quality of the vowel of "nurse" without its length):
+    # with the voice's own /ʌ/ Whisper heard "dark" with every rendering. The phonemiser drops punctuation that follows a [[ ]] text, so its full stop
+    # is given inside: without one the voice ends the sentence on the word and says almost
+    # nothing of it (0.2 s, 30 to 50 dB under full scale). "vacuum cleaner" starts with a
+    # doubled v too: with a single one wav2vec2 heard its first sound as d, b or f. "zebra"
+    # is said with the long /iː/ that some British speakers use too: with /ɛ/ both judges
+    # heard its /z/ as /s/ ("sabra", "separate") with every rendering. "xylophone" gets a
+    # doubled z (wav2vec2 heard its first sound as d, f or t), "turtle" a doubled t (heard
+    # as "careful" and "happy").
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
-                         "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]"}},
+                         "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]",
+                         "duck.wav": "[[dˈɜk.]]", "vaccum.wav": "[[vvˈakjuːm klˈiːnə.]]",
+                         "zebra.wav": "[[zˈiːbɹə.]]", "xylo.wav": "[[zzˈaɪləfˌəʊn.]]",
+                         "turtle.wav": "[[ttˈɜːtəl.]]"}},
 }
 
 # The voice adds random noise to its pitch and timing, which makes it sound natural. The
@@ -124,10 +137,20 @@ def make(voice, text, cfg, seed):
         seeded = voice.seeded(seed)
         syn = SynthesisConfig(length_scale=length_scale, normalize_audio=False, **noise_settings(cfg))
         said = spoken_in_carrier(seeded, text, cfg["carrier"], syn, cfg.get("cut", "phoneme"), cfg.get("lead"))
-        lifted = sound.presence(sound.emphasise(said, rate, cfg.get("emphasis", 0.0)), rate, cfg.get("presence", 0.0))
+        lifted = sound.emphasise(said, rate, cfg.get("emphasis", 0.0))
+        lifted = sound.balance(sound.presence(lifted, rate, cfg.get("presence", 0.0)), rate, cfg.get("balance"))
         y = sound.trim(lifted, rate)
         if len(y) >= SHORTEST * rate or length_scale > 2:
-            y = sound.level(y, rate)
+            try:
+                y = sound.level(y, rate)
+            except ValueError as e:
+                if len(y) >= SHORTEST * rate:
+                    raise
+                # Not a fault of the meter: the voice spoke next to nothing, however slow.
+                raise ValueError(f"{e}: still {len(y) / rate:.2f} s at pace {length_scale}, peaking at "
+                                 f"{20 * np.log10(max(np.abs(y).max(), 1e-10)):.0f} dBFS; a text in [[ ]] "
+                                 "loses the carrier's closing punctuation, and the voice then ends "
+                                 "without saying it: give the punctuation inside the brackets") from e
             if "edge" in cfg:
                 # Levelled again with its silence: the loudness's 400 ms blocks that reach
                 # into the silence count too, so the same speech measures lower padded.
@@ -170,6 +193,7 @@ OWN_COLUMNS = (
     ("lead", float, str),
     ("edge", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
     ("presence", float, str),
+    ("balance", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
 )
 
 
@@ -179,8 +203,9 @@ def read_choices(set_name, voice_name):
     spoken_in_carrier), a sixth its own noise scales ("NOISE/NOISE_W"), a seventh its own
     high-frequency emphasis in dB (sound.emphasise), an eighth its own lead of the
     phoneme cut in seconds (spoken_in_carrier), a ninth its own silence before and
-    after the speech ("BEFORE/AFTER" in seconds, sound.pad) and a tenth its own presence
-    emphasis in dB (sound.presence), where the set's did not give a sound
+    after the speech ("BEFORE/AFTER" in seconds, sound.pad), a tenth its own presence
+    emphasis in dB (sound.presence) and an eleventh its own balance inside the telephone
+    band ("PRESENCE/LOW" in dB, sound.balance), where the set's did not give a sound
     the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
@@ -201,7 +226,7 @@ def write_choices(path, set_name, voice_name, choices):
     """Writes {file: (seed, overrides)} in the form read_choices reads."""
     with open(path, "w", encoding="utf-8") as f:
         f.write(f"# {set_name} spoken by {voice_name}: file, seed, and a pace, carrier, cut, noise scales, high-frequency emphasis, "
-                "lead, silence and presence emphasis of its own where it has one (choose.py, speak.py)\n")
+                "lead, silence, presence emphasis and in-band balance of its own where it has one (choose.py, speak.py)\n")
         for file, (seed, own) in choices.items():
             fields = [file, str(seed)] + [write(own[key]) if key in own else "-" for key, _, write in OWN_COLUMNS]
             while fields[-1] == "-":
