@@ -42,9 +42,9 @@ SETS = {
     # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L"). R is said with the
     # /ɹ/ that Scottish and West Country speech keep: the southern /ɑː/ alone is heard as "ah".
     # "duck" is given a short /ɜ/ (the quality of the vowel of "nurse" without its length):
-    # with the voice's own /ʌ/ Whisper heard "dark" with every rendering. The phonemiser drops punctuation that follows a [[ ]] text, so its full stop
-    # is given inside: without one the voice ends the sentence on the word and says almost
-    # nothing of it (0.2 s, 30 to 50 dB under full scale). "vacuum cleaner" starts with a
+    # with the voice's own /ʌ/ Whisper heard "dark" with every rendering. The phonemiser
+    # drops punctuation that follows a [[ ]] text, so its full stop is given inside: without
+    # one the voice ends the sentence on the word and says almost nothing of it (0.2 s, 30 to 50 dB under full scale). "vacuum cleaner" starts with a
     # doubled v too: with a single one wav2vec2 heard its first sound as d, b or f. "zebra"
     # is said with the long /iː/ that some British speakers use too: with /ɛ/ both judges
     # heard its /z/ as /s/ ("sabra", "separate") with every rendering. "xylophone" gets a
@@ -205,7 +205,7 @@ def read_choices(set_name, voice_name):
     phoneme cut in seconds (spoken_in_carrier), a ninth its own silence before and
     after the speech ("BEFORE/AFTER" in seconds, sound.pad), a tenth its own presence
     emphasis in dB (sound.presence) and an eleventh its own balance inside the telephone
-    band ("PRESENCE/LOW" in dB, sound.balance), where the set's did not give a sound
+    band ("PEAK/LOW" in dB, sound.balance), where the set's did not give a sound
     the recognisers heard right ("-" leaves one as the set has it)."""
     seeds = {}
     path = seeds_path(set_name, voice_name)
