@@ -35,21 +35,21 @@ SETS = {
     "en-US": {"voice": "en_US-ljspeech-medium", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "zee", "zebra.wav": "[[zˈiːbɹə]]", "ladybug.wav": "[[lˈeɪdibˌʌɡ]]",
                          "quarter.wav": "[[kwˈɛstʃən mˈɑːɹk]]"}},
-    # Raw phonemes in [[ ]]: a doubled z lengthens the buzz of "zed", which otherwise came
-    # out so short that Whisper heard "said"; a doubled v does the same for "vee" (heard as
-    # "bye gay" or "fee"). The phonemiser reads "scissors" with an /s/ in the middle
-    # (Whisper heard "this is"), so it gets its /z/; "owl" is given as the two-syllable
-    # /ˈaʊəl/ of British speech (the one-syllable word was heard as "L"). R is said with the
-    # /ɹ/ that Scottish and West Country speech keep: the southern /ɑː/ alone is heard as "ah".
-    # "duck" is given a short /ɜ/ (the quality of the vowel of "nurse" without its length):
-    # with the voice's own /ʌ/ Whisper heard "dark" with every rendering. The phonemiser
-    # drops punctuation that follows a [[ ]] text, so its full stop is given inside: without
-    # one the voice ends the sentence on the word and says almost nothing of it (0.2 s, 30 to 50 dB under full scale). "vacuum cleaner" starts with a
-    # doubled v too: with a single one wav2vec2 heard its first sound as d, b or f. "zebra"
-    # is said with the long /iː/ that some British speakers use too: with /ɛ/ both judges
-    # heard its /z/ as /s/ ("sabra", "separate") with every rendering. "xylophone" gets a
-    # doubled z (wav2vec2 heard its first sound as d, f or t), "turtle" a doubled t (heard
-    # as "careful" and "happy").
+    # Raw phonemes in [[ ]]: a doubled z lengthens the buzz of "zed", which otherwise came out
+    # so short that Whisper heard "said"; a doubled v does the same for "vee" (heard as "bye
+    # gay" or "fee"). The phonemiser reads "scissors" with an /s/ in the middle (Whisper heard
+    # "this is"), so it gets its /z/; "owl" is given as the two-syllable /ˈaʊəl/ of British
+    # speech (the one-syllable word was heard as "L"). R is said with the /ɹ/ that Scottish and
+    # West Country speech keep: the southern /ɑː/ alone is heard as "ah". "duck" is given a
+    # short /ɜ/ (the quality of the vowel of "nurse" without its length): with the voice's own
+    # /ʌ/ Whisper heard "dark" with every rendering. The phonemiser drops punctuation that
+    # follows a [[ ]] text, so its full stop is given inside: without one the voice ends the
+    # sentence on the word and says almost nothing of it (0.2 s, 30 to 50 dB under full scale).
+    # "vacuum cleaner" starts with a doubled v too: with a single one wav2vec2 heard its first
+    # sound as d, b or f. "zebra" is said with the long /iː/ that some British speakers use too:
+    # with /ɛ/ both judges heard its /z/ as /s/ ("sabra", "separate") with every rendering.
+    # "xylophone" gets a doubled z (wav2vec2 heard its first sound as d, f or t), "turtle" a
+    # doubled t (heard as "careful" and "happy").
     "en-GB": {"voice": "en_GB-cori-high", "length_scale": 1.2, "carrier": ("And now: ", "."),
               "spoken": {"z1.wav": "[[zzˈɛd]]", "v1.wav": "[[vvˈiː]]", "scissors.wav": "[[sˈɪzəz]]",
                          "owl.wav": "[[ˈaʊəl]]", "r1.wav": "[[ˈɑːɹ]]",
