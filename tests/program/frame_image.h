@@ -105,8 +105,12 @@ inline std::string frame_diff(const indexed_image& expected, const indexed_image
     for (size_t i = 0; i < std::max(expected.palette.size(), actual.palette.size()); ++i) {
       auto text = [i](const std::vector<std::array<uint8_t, 3>>& p) {
         if (i >= p.size()) return std::string("none");
-        return "(" + std::to_string(p[i][0]) + ", " + std::to_string(p[i][1]) + ", " +
-               std::to_string(p[i][2]) + ")";
+        // Appended to a string that starts with "(", rather than "(" + std::string, which GCC 12
+        // at -O3 warns of with a false -Wrestrict.
+        std::string shown = "(";
+        shown +=
+            std::to_string(p[i][0]) + ", " + std::to_string(p[i][1]) + ", " + std::to_string(p[i][2]) + ")";
+        return shown;
       };
       if (text(expected.palette) != text(actual.palette))
         report += "\n  index " + std::to_string(i) + ": expected " + text(expected.palette) + ", got " +
