@@ -7,8 +7,9 @@
 # `lettrino-convert record` makes of the same microphone. The child's program then shows
 # the new picture in C's lesson (as the headless build draws it on those files) and plays
 # the new sound; R and Y in the corner bring the shipped files back, and the next lesson
-# is the shipped one. Without a portal, P says so and writes nothing, and a picture file
-# dropped onto the window (XDND, as a file manager drops it) becomes the picture.
+# is the shipped one. Without a portal, P says so and writes nothing, a drag whose source
+# goes away does the corner no harm, and a picture file dropped onto the window (XDND, as a
+# file manager drops it) becomes the picture.
 source "$(dirname "$0")/lib.sh"
 
 # Debian's python3, which has python3-gi; another first on PATH may not.
@@ -193,6 +194,11 @@ sleep 1
 kill -0 "$corner_pid" || fail "the corner ended after P without a portal"
 [ ! -e "$mine/cat.bmp" ] || fail "P without a portal wrote cat.bmp"
 shot "$artifacts/no-portal.png"
+# A drag whose source quits before the window has answered it: the answer goes to a window
+# that has gone, which must not end the corner.
+"$drop_tool" "$(window_id)" 300 200 --gone || fail "the drag that goes away could not start"
+sleep 0.5
+kill -0 "$corner_pid" 2>/dev/null || fail "the corner ended when a drag's source window went away: $(cat "$work/stderr.log")"
 "$drop_tool" "$(window_id)" 300 200 "$work/inputs/our cat.jpg" || fail "the window did not take the drop"
 wait_for "$mine/cat.bmp"
 cmp -s "$mine/cat.bmp" "$work/reference/cat.bmp" || fail "the dropped picture's cat.bmp differs from the command line's"

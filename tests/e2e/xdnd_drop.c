@@ -2,7 +2,10 @@
  * the file's URI as text/uri-list, moves over the window, drops, hands the data over when
  * the window asks for it and waits for the window to say it has finished. xdotool has no
  * command for a drag, and the private X server runs no file manager.
- * Usage: xdnd_drop WINDOW_ID X Y FILE   (X, Y on the screen; the display from $DISPLAY) */
+ * Usage: xdnd_drop WINDOW_ID X Y FILE   (X, Y on the screen; the display from $DISPLAY)
+ * With --gone for FILE it moves over the window and then closes its own window and leaves,
+ * as a file manager that quits in the middle of a drag: the window's answer then goes to a
+ * window that no longer exists. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -84,6 +87,11 @@ int main(int argc, char** argv) {
   Atom uri_list = atom("text/uri-list");
   send_message("XdndEnter", version << 24, (long)uri_list, 0, 0);
   send_message("XdndPosition", 0, (x << 16) | y, CurrentTime, (long)atom("XdndActionCopy"));
+  if (strcmp(argv[4], "--gone") == 0) {
+    XDestroyWindow(display, source);
+    XCloseDisplay(display);
+    return 0;
+  }
   int dropped = 0;
   XEvent e;
   while (next_event(&e)) {

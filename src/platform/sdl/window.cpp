@@ -232,6 +232,8 @@ bool window_open(char* reason, size_t reason_size) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   choose_visible_drivers();
   bool compose_skipped = skip_compose_table();
+  // Before SDL's video, which keeps the handler it finds and hands it what it does not take.
+  x11_tolerate_gone_windows();
   bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (started) {
     // Made hidden at the size it starts with, and shown with its first picture: nothing

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace {
 struct x11_window {
@@ -22,6 +23,15 @@ bool x11_of(SDL_Window* window, x11_window* out) {
 
 int ignore_errors(Display*, XErrorEvent*) {
   return 0;
+}
+
+int (*handler_before)(Display*, XErrorEvent*) = nullptr;
+
+// A window that closed between another client's message and our answer to it: nothing of
+// ours is lost, so the error is dropped. The rest goes on to the handler that was there.
+int tolerate_gone_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return handler_before != nullptr ? handler_before(display, error) : 0;
 }
 
 // The window named by a window-valued property, or None. A window that has gone (a window
@@ -128,4 +138,8 @@ bool x11_screen_resized(const SDL_SysWMmsg* message, int* width, int* height) {
   *width = event.xconfigure.width;
   *height = event.xconfigure.height;
   return true;
+}
+
+void x11_tolerate_gone_windows() {
+  if (handler_before == nullptr) handler_before = XSetErrorHandler(tolerate_gone_windows);
 }

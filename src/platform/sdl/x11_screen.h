@@ -20,3 +20,7 @@ bool x11_screen_size(SDL_Window* window, int* width, int* height);
 // which x11_screen_resized recognises.
 void x11_watch_screen_size(SDL_Window* window);
 bool x11_screen_resized(const SDL_SysWMmsg* message, int* width, int* height);
+// Makes an event sent to another client's window that has gone in the meantime (a BadWindow
+// answer to XSendEvent) harmless, before SDL's video starts: Xlib's default handler would end
+// the program for it. Every other X error still goes to the handler that was there.
+void x11_tolerate_gone_windows();
