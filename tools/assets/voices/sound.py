@@ -75,6 +75,10 @@ def pad(x, rate, before, after):
 EMPHASIS_HZ = 3000.0  # where the high-frequency emphasis reaches half its gain
 
 
+def _biquad(x, b, a):
+    return lfilter(np.array(b) / a[0], np.array(a) / a[0], x)
+
+
 def emphasise(x, rate, gain_db):
     """x with its high frequencies raised by gain_db: a high shelf (second order, slope 1,
     after the Audio EQ Cookbook) whose middle is at EMPHASIS_HZ. A small loudspeaker gives
@@ -89,7 +93,7 @@ def emphasise(x, rate, gain_db):
     b = [a * ((a + 1) + (a - 1) * cos + root), -2 * a * ((a - 1) + (a + 1) * cos),
          a * ((a + 1) + (a - 1) * cos - root)]
     d = [(a + 1) - (a - 1) * cos + root, 2 * ((a - 1) - (a + 1) * cos), (a + 1) - (a - 1) * cos - root]
-    return lfilter(np.array(b) / d[0], np.array(d) / d[0], x)
+    return _biquad(x, b, d)
 
 
 PRESENCE_HZ = 2000.0  # the middle of the presence emphasis
@@ -97,10 +101,6 @@ PRESENCE_Q = 0.7  # broad: about 1 to 3.9 kHz at half its gain in dB
 BALANCE_HZ = 2500.0  # the middle of the in-band balance's peaking boost
 BALANCE_Q = 0.9  # about 1.5 to 3.8 kHz at half its gain
 LOW_HZ = 500.0  # where the in-band balance's low shelf reaches half its cut
-
-
-def _biquad(x, b, a):
-    return lfilter(np.array(b) / a[0], np.array(a) / a[0], x)
 
 
 def _peak(x, rate, hz, q, gain_db):
