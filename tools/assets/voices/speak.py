@@ -184,16 +184,25 @@ def read_seeds(set_name, voice_name):
 
 # The seeds file's columns after the file's name and seed, each "-" where the sound takes
 # what the set has: (key, how it is read, how it is written).
+def _read_pair(field):
+    """"A/B" in a seeds column: two numbers."""
+    return tuple(float(n) for n in field.split("/"))
+
+
+def _write_pair(values):
+    return "/".join(str(n) for n in values)
+
+
 OWN_COLUMNS = (
     ("length_scale", float, str),
     ("carrier", lambda f: tuple(f.split("|")), "|".join),
     ("cut", str, str),
-    ("noise", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("noise", _read_pair, _write_pair),
     ("emphasis", float, str),
     ("lead", float, str),
-    ("edge", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("edge", _read_pair, _write_pair),
     ("presence", float, str),
-    ("balance", lambda f: tuple(float(n) for n in f.split("/")), lambda v: "/".join(str(n) for n in v)),
+    ("balance", _read_pair, _write_pair),
 )
 
 
